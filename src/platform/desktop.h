@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDateTime>
+#include <QPoint>
+#include <Qt>
+
+/// What the string's clock and pointer tracking need to know about the desktop.
+///
+/// The program sees only this interface; `X11Desktop` answers it on a real X session and
+/// `FakeDesktop` (tests) lets a test set every answer. All positions are global screen
+/// coordinates in device-independent pixels, as Qt reports them.
+class Desktop
+{
+public:
+    virtual ~Desktop() = default;
+
+    /// Monotonic seconds since some fixed moment (never jumps with the wall clock).
+    virtual double uptime() const = 0;
+    /// The wall-clock date and time, in the user's time zone.
+    virtual QDateTime now() const = 0;
+    /// Seconds since the last keyboard or pointer input anywhere on the desktop.
+    virtual double secondsSinceInput() const = 0;
+    /// Where the pointer is.
+    virtual QPoint pointerPos() const = 0;
+    /// The modifier keys held right now (Shift, Control, Alt, Meta=Super).
+    virtual Qt::KeyboardModifiers modifiers() const = 0;
+    /// The native id of the topmost top-level window that contains `screenPoint`, or 0 when none
+    /// (the root window or an unknown window).
+    virtual quintptr topmostWindowAt(QPoint screenPoint) const = 0;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <array>
+#include <string_view>
+
+/// An sRGB colour with components 0…1, as the palettes below are written.
+struct Rgb
+{
+    double r, g, b, a = 1;
+    QColor color() const { return QColor::fromRgbF(float(r), float(g), float(b), float(a)); }
+    QColor withAlpha(double alpha) const { return QColor::fromRgbF(float(r), float(g), float(b), float(alpha)); }
+};
+
+struct NamedColor
+{
+    std::string_view key;
+    Rgb rgb;
+};
+
+/// The string's colours, by setting value.
+inline constexpr std::array<NamedColor, 5> stringColors = {{
+    {"twine", {0.58, 0.44, 0.31}},
+    {"red", {0.74, 0.16, 0.17}},
+    {"white", {0.95, 0.94, 0.91}},
+    {"black", {0.13, 0.13, 0.14}},
+    {"gold", {0.84, 0.67, 0.30}},
+}};
+
+/// The colour for a `stringColor` setting; anything unknown draws as twine.
+inline Rgb stringColor(const QString& key)
+{
+    for (const NamedColor& c : stringColors)
+        if (key == QLatin1String(c.key.data(), qsizetype(c.key.size())))
+            return c.rgb;
+    return stringColors[0].rgb;
+}
+
+/// Holi colours: the festive string (four segments per colour) and the colour puffs.
+inline constexpr std::array<Rgb, 5> holiColors = {{
+    {1, 0.18, 0.55},
+    {1, 0.85, 0.1},
+    {0.15, 0.8, 0.35},
+    {0.2, 0.5, 1},
+    {1, 0.5, 0.1},
+}};

@@ -1,0 +1,7 @@
+#include "string/notifications.h"
+
+Notifications& Notifications::center()
+{
+    static Notifications instance;
+    return instance;
+}

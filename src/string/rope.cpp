@@ -1,0 +1,170 @@
+#include "string/rope.h"
+
+#include "string/geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double damping = 0.985;      // share of last step's velocity kept
+constexpr double gravity = 1400;       // points/s²
+constexpr double cardGravity = 900;    // extra pull per unit of card load
+constexpr double snowGravity = 30;     // extra pull per unit of snow resting on a point
+constexpr double brushRadius = 36;     // the pointer pushes points this close
+constexpr double brushShare = 0.22;    // ... by this share of its own movement
+constexpr double brushMaxSpeed = 250;  // a faster jump (pointer entering from afar) brushes nothing
+constexpr int constraintPasses = 30;
+
+} // namespace
+
+void Rope::layoutStraight()
+{
+    // Each point lies on the straight line between the nearest nails on either side.
+    for (int b = 0; b < n; ++b) {
+        auto after = pins.lower_bound(b);           // smallest nail index >= b
+        if (after != pins.end() && after->first == b) {
+            pts[b] = after->second;
+            continue;
+        }
+        auto before = std::prev(after);             // largest nail index < b (0 is always a nail)
+        const double f = double(b - before->first) / double(after->first - before->first);
+        pts[b] = before->second + (after->second - before->second) * f;
+    }
+    old = pts;
+    laidOut = true;
+}
+
+void Rope::updateLength(double factor)
+{
+    seg = factor * len(pins.at(n - 1) - pins.at(0)) / (n - 1);
+}
+
+void Rope::step(const StepInput& in)
+{
+    const double dt2 = dt * dt;
+    const double speed = len(in.mouseMove);
+
+    for (int i = 0; i < n; ++i) {
+        if (isNail(i) || in.grabbed == i)
+            continue;
+        const QPointF cur = pts[i];
+        const QPointF prev = old[i];
+        old[i] = cur;
+        QPointF p = cur + (cur - prev) * damping;
+        double g = gravity;
+        if (in.load)
+            g += cardGravity * (*in.load)[i];
+        if (in.snow)
+            g += snowGravity * (*in.snow)[i];
+        p.ry() += g * dt2;
+        p.rx() += in.wind * (0.75 + 0.25 * std::sin(0.25 * i + 1.1 * in.time)) * dt2;
+        if (!in.grabbed && speed < brushMaxSpeed && len(p - in.mouse) < brushRadius)
+            p += in.mouseMove * brushShare;
+        pts[i] = p;
+    }
+
+    if (in.grabbed) {
+        const int k = *in.grabbed;
+        if (isNail(k)) {
+            pins[k] = clampPin(in.heldTarget, in.bounds);
+            if (k == 0 || k == n - 1)
+                updateLength(in.lengthFactor);
+        } else {
+            // Follows the pointer exactly; keeps the velocity of its last move when let go.
+            old[k] = pts[k];
+            pts[k] = in.heldTarget;
+        }
+    }
+
+    std::array<bool, n> fixed{};
+    for (const auto& [k, p] : pins) {
+        pts[k] = p;
+        old[k] = p;
+        fixed[k] = true;
+    }
+    if (in.grabbed)
+        fixed[*in.grabbed] = true;
+
+    solveConstraints(fixed);
+}
+
+void Rope::solveConstraints(const std::array<bool, n>& fixed)
+{
+    // Gauss–Seidel: later segments of a pass see the corrections of earlier ones. `old` stays,
+    // so each correction turns into velocity.
+    for (int pass = 0; pass < constraintPasses; ++pass) {
+        for (int l = 0; l < n - 1; ++l) {
+            const bool fa = fixed[l];
+            const bool fb = fixed[l + 1];
+            if (fa && fb)
+                continue;
+            const QPointF delta = pts[l + 1] - pts[l];
+            const double dist = std::max(len(delta), 0.001);
+            const double c = (dist - seg) / dist;
+            if (fa) {
+                pts[l + 1] -= delta * c;
+                continue;
+            }
+            const QPointF corr = delta * (c * (fb ? 1.0 : 0.5));
+            pts[l] += corr;
+            if (!fb)
+                pts[l + 1] -= corr;
+        }
+    }
+}
+
+QPainterPath Rope::ropePath() const
+{
+    QPainterPath path(pts[0]);
+    for (int k = 1; k < n - 1; ++k) {
+        if (isNail(k))
+            path.lineTo(pts[k]);
+        path.quadTo(pts[k], (pts[k] + pts[k + 1]) * 0.5);
+    }
+    path.lineTo(pts[n - 1]);
+    return path;
+}
+
+std::optional<int> Rope::nearestPoint(QPointF p, double r) const
+{
+    int best = 0;
+    double bestD = len(pts[0] - p);
+    for (int i = 1; i < n; ++i) {
+        const double d = len(pts[i] - p);
+        if (d < bestD) {
+            best = i;
+            bestD = d;
+        }
+    }
+    if (bestD > r)
+        return std::nullopt;
+    return best;
+}
+
+double Rope::largestMove() const
+{
+    double m = 0;
+    for (int i = 0; i < n; ++i)
+        m = std::max(m, len(pts[i] - old[i]));
+    return m;
+}
+
+QRectF Rope::bounds() const
+{
+    double x0 = pts[0].x(), x1 = x0, y0 = pts[0].y(), y1 = y0;
+    for (const QPointF& p : pts) {
+        x0 = std::min(x0, p.x());
+        x1 = std::max(x1, p.x());
+        y0 = std::min(y0, p.y());
+        y1 = std::max(y1, p.y());
+    }
+    return QRectF(x0, y0, x1 - x0, y1 - y0);
+}
+
+QPointF Rope::clampPin(QPointF p, QSizeF size)
+{
+    const double x = std::min(std::max(p.x(), 8.0), size.width() - 8);
+    const double y = std::min(std::max(p.y(), 8.0), 0.55 * size.height());
+    return {x, y};
+}

@@ -1,0 +1,61 @@
+#include "store/config.h"
+#include "string/geometry.h"
+#include "string/string_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double toward(double value, double target, double maxStep)
+{
+    return value + std::clamp(target - value, -maxStep, maxStep);
+}
+
+} // namespace
+
+double StringView::lightTarget() const
+{
+    const QString& lights = cfg().lights;
+    return (lights == u"always" || (lights == u"sunset" && night)) ? 1 : 0;
+}
+
+void StringView::step()
+{
+    if (!rope.laidOut)
+        return;
+    const Config& c = cfg();
+    time += Rope::dt;
+
+    const QPointF d = mouse - lastMouse;
+    lastMouse = mouse;
+
+    // Fairy lights fade fully in about 2.8 s, the breeze in about 4.2 s.
+    lightLevel = toward(lightLevel, lightTarget(), 0.006);
+    breeze = toward(breeze, c.breeze && idle ? 1 : 0, 0.004);
+
+    // Photos join here: a long press starts a lift, a dragged photo moves to the free point
+    // nearest the pointer and becomes the held point, and every card adds its weight to the
+    // load of its rope index.
+    const double t = time;
+    const double wind = c.breezeStrength * breeze * 260 *
+                        (0.55 * std::sin(0.55 * t) + 0.3 * std::sin(1.33 * t + 1.2) +
+                         0.35 * std::sin(0.21 * t + 2));
+
+    Rope::StepInput in;
+    in.time = t;
+    in.wind = wind;
+    in.mouse = mouse;
+    in.mouseMove = d;
+    in.grabbed = grabbed;
+    in.heldTarget = mouse + grabOffset;
+    in.bounds = size();
+    in.lengthFactor = demo ? 1.025 : 1 + c.sag;
+    in.snow = &snow;
+    rope.step(in);
+
+    // Photos swing here, each as a pendulum under its rope point; particles move after them.
+
+    if (toast && toast->until < time)
+        toast.reset();
+}

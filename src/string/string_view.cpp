@@ -1,0 +1,110 @@
+#include "string/string_view.h"
+
+#include "store/config.h"
+#include "string/geometry.h"
+#include "string/notifications.h"
+
+#include <QRandomGenerator>
+#include <QResizeEvent>
+#include <QTimer>
+
+#include <cmath>
+#include <numbers>
+
+StringView::StringView(Desktop& desktop, QWidget* parent) : QWidget(parent), desktop_(desktop)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(false);
+}
+
+StringView::~StringView() = default;
+
+void StringView::setup()
+{
+    // Photos join here: their records are loaded and the ones whose image can be read hang.
+    layoutRope();
+    refreshClock(false);
+    connect(&Notifications::center(), &Notifications::posted, this, &StringView::handleNotification,
+            Qt::UniqueConnection);
+}
+
+void StringView::layoutRope()
+{
+    loadPins();
+    rope.layoutStraight();
+    // Photos sitting on a nail's index move to a free place here, once photos hang.
+    updateLength();
+    update();
+    updateDrawnRegion();
+}
+
+void StringView::updateLength()
+{
+    if (!rope.pins.count(0) || !rope.pins.count(n - 1))
+        return;
+    rope.updateLength(demo ? 1.025 : 1 + cfg().sag);
+}
+
+QRectF StringView::contentBox() const
+{
+    if (!rope.laidOut)
+        return {};
+    const QRectF b = rope.bounds();
+    // Room for cards swinging out sideways and hanging below (the widest card, or the card
+    // width of the size setting while none hangs).
+    const double f = 1.45 * cfg().cardWidth();
+    QRectF box(b.left() - f - 40, b.top() - 50, b.width() + 2 * f + 80, b.height() + 1.7 * f + 90);
+    // Particles add a 180-point square each, once they exist.
+    const bool hasPhotos = false;
+    if (toast || !hasPhotos) {
+        // Below the middle of the string: the message pill or the empty-string hints.
+        const QPointF a = rope.pts[30];
+        box = box.united(QRectF(a.x() - 260, a.y(), 520, 140));
+    }
+    return box.intersected(rect());
+}
+
+void StringView::showToast(const QString& text)
+{
+    toast = Toast{text, time + 3.2};
+    motion = 1;
+}
+
+void StringView::pluck()
+{
+    // Moving the previous positions down gives the Verlet chain an upward flick, largest in
+    // the middle.
+    for (int i = 1; i < n - 1; ++i) {
+        if (rope.isNail(i))
+            continue;
+        rope.old[i].ry() += 7 * std::sin(std::numbers::pi * i / (n - 1));
+    }
+    // Hung photos get a random spin here too, once photos hang.
+    motion = 1;
+    const QString& peek = cfg().peek;
+    const QString keys = peek == u"optcmd" ? QStringLiteral("⌥⌘")
+                         : peek == u"ctrlshift" ? QStringLiteral("⌃⇧")
+                                                : QStringLiteral("⌃⌥");
+    showToast(QStringLiteral("Your string lives here, behind your windows. Hold ") + keys +
+              QStringLiteral(" to peek."));
+}
+
+void StringView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateDrawnRegion();
+}
+
+void StringView::handleNotification(const QString& name)
+{
+    if (name != Notifications::removeNails && name != Notifications::resetString)
+        return;
+    std::map<int, QPointF> ends;
+    for (int k : {0, n - 1})
+        if (auto it = rope.pins.find(k); it != rope.pins.end())
+            ends.insert(*it);
+    rope.pins = name == Notifications::resetString ? std::map<int, QPointF>{} : ends;
+    savePins();
+    layoutRope();
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "almanac/festival.h"
+#include "string/rope.h"
+
+#include <QPainterPath>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+class Desktop;
+class QTimer;
+
+/// The view that fills the string window and owns every piece of the scene: the rope and its
+/// nails, the gesture in progress, the scene clock and the short messages drawn on the string.
+///
+/// Its behaviour is split by concern: the rope's layout and step (`string_view.cpp`,
+/// `step.cpp`), nails (`view_nails.cpp`), the frame tick and scene clock (`tick.cpp`), drawing
+/// (`scene/`), pointer input (`interaction/`). Positions are view points, origin top left, y down.
+class StringView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int n = Rope::n;
+
+    struct Toast
+    {
+        QString text;
+        double until = 0; ///< scene time at which it disappears
+    };
+
+    explicit StringView(Desktop& desktop, QWidget* parent = nullptr);
+    ~StringView() override;
+
+    // --- Simulation state (plain fields: the subsystems and their tests read them directly).
+    Rope rope;                        ///< `pts`, `old`, `seg`, `pins`
+    std::array<double, n> snow{};     ///< snow resting on each rope point
+    std::optional<int> grabbed;       ///< rope index held by the pointer
+    QPointF grabOffset;               ///< pointer + offset = where the held point goes
+    double pressTime = 0;
+    QPointF downAt;
+    double moved = 0;
+    QPointF mouse{-999, -999};
+    QPointF lastMouse{-999, -999};
+    double time = 0;                  ///< the scene's own clock, seconds
+    double lastClock = 0;             ///< uptime at the last scene-clock refresh
+    double lastSky = -999;            ///< `time` of the last night check
+    int lastDevStep = -1;
+    double motion = 1;                ///< largest point move in the last step
+    bool away = false;
+    double lastNear = 0;
+    bool awake = true;
+    double lightLevel = 0;            ///< fairy light fade, 0…1
+    double breeze = 0;                ///< idle breeze strength, 0…1
+    bool night = false;
+    bool idle = false;
+    std::optional<Festival> festival;
+    QString todayMD;                  ///< today as "MM-dd"
+    std::optional<Toast> toast;
+    QRectF lastDirty;
+    bool pendingSave = false;
+    bool demo = false;
+    QTimer* ownTimer = nullptr;       ///< the demo string's own frame timer
+    /// The window is raised in front of all windows (set by the application). The touch band is
+    /// left out there, so only the string itself takes clicks in front of other windows.
+    bool inFront = false;
+
+    // --- The rope.
+    void setup();
+    void layoutRope();
+    void updateLength();
+    void step();
+    QPainterPath ropePath() const { return rope.ropePath(); }
+    QRectF contentBox() const;
+    QPointF clampPin(QPointF p) const { return Rope::clampPin(p, size()); }
+    std::optional<int> nearestPoint(QPointF p, double r) const { return rope.nearestPoint(p, r); }
+
+    // --- Nails.
+    void loadPins();
+    void savePins();
+    void addNail(int index);
+    void removeNail(int index);
+    void toggleNail();
+    std::optional<int> pinNear(QPointF p, double r) const;
+
+    // --- Frame tick and scene clock.
+    /// Advances and redraws one frame at `hz`; returns the rate wanted next (60, 20, 10 or 5).
+    double tick(double hz);
+    /// Keeps the clock and day state fresh while the string can't be seen (no steps, no drawing).
+    void idleTick();
+    void refreshClock(bool force);
+
+    // --- Messages and gestures shared with other subsystems.
+    void showToast(const QString& text);
+    /// Shakes the string and shows where it lives and which keys bring it in front.
+    void pluck();
+    /// The region the view drew into at its last paint (what should take pointer input).
+    QRegion drawnRegion() const;
+
+signals:
+    /// The drawn region changed enough that the window's input shape should follow.
+    void drawnRegionChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    double lightTarget() const;
+    bool interacting() const;
+    void handleNotification(const QString& name);
+    void drawStringLayers(QPainter& p) const;
+    void drawMessages(QPainter& p) const;
+    void updateDrawnRegion();
+
+    Desktop& desktop_;
+    QRegion drawnRegion_;
+};

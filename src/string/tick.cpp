@@ -1,0 +1,134 @@
+#include "almanac/sky.h"
+#include "platform/desktop.h"
+#include "store/config.h"
+#include "store/day_key.h"
+#include "store/defaults.h"
+#include "string/geometry.h"
+#include "string/string_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double nearDistance = 80;   // the pointer this close to the string wakes it up
+constexpr double awakeSeconds = 20;   // lights and decorations animate this long after that
+
+std::optional<Sky::LatLon> storedLocation()
+{
+    const Defaults& store = Defaults::shared();
+    if (!store.contains(QStringLiteral("lat")))
+        return std::nullopt;
+    return Sky::LatLon{store.real(QStringLiteral("lat")), store.real(QStringLiteral("lon"))};
+}
+
+} // namespace
+
+bool StringView::interacting() const
+{
+    // A pressed or dragged photo, or the lift window showing, count here once photos hang.
+    return grabbed.has_value();
+}
+
+double StringView::tick(double hz)
+{
+    const double up = desktop_.uptime();
+    if (up - lastClock > 1) {
+        lastClock = up;
+        refreshClock(false);
+    }
+
+    const bool busyHand = interacting();
+
+    // Track the pointer only while it is over the visible string (or a gesture runs): a pointer
+    // passing over other windows must not brush the string behind them.
+    const QPoint global = desktop_.pointerPos();
+    const quintptr own = window()->internalWinId();
+    if (busyHand || demo || (own != 0 && desktop_.topmostWindowAt(global) == own))
+        mouse = mapFromGlobal(QPointF(global));
+    else
+        mouse = QPointF(-9999, -9999);
+
+    // Near a card counts too, once photos hang.
+    const bool near = nearestPoint(mouse, nearDistance).has_value();
+    if (near || busyHand)
+        lastNear = time;
+    awake = time - lastNear < awakeSeconds;
+
+    const double target = lightTarget();
+    // Particles in flight keep the scene ambient too, once particles exist.
+    bool ambient = breeze > 0.01 || toast.has_value() || std::abs(lightLevel - target) > 0.001;
+    if (!ambient && awake && festival && *festival != Festival::winter)
+        ambient = true;
+    // Birthday photos keep the scene ambient while awake, once photos hang.
+
+    const bool swinging = false; // a swinging or turning photo, once photos hang
+
+    if (swinging || busyHand || near || ambient || motion > 0.01) {
+        const int steps = std::max(1, int(std::lround(60.0 / hz)));
+        for (int i = 0; i < steps; ++i)
+            step();
+        motion = rope.largestMove();
+    } else {
+        time += 1.0 / hz;
+    }
+
+    // The lift animation advances here, once photos can be lifted.
+
+    const bool busy = swinging || motion > 0.02;
+    const bool lightsOn = awake && lightLevel > 0.01;
+    const int devStep = 0; // sum of the photos' develop progress in fortieths
+
+    if (!busyHand && !busy && !ambient && !lightsOn && devStep == lastDevStep)
+        return near ? 60 : 5;
+
+    const QRectF box = contentBox();
+    update(box.united(lastDirty).toAlignedRect());
+    lastDirty = box;
+    lastDevStep = devStep;
+
+    if (busyHand || near)
+        return 60;
+    if (ambient)
+        return 20;
+    if (busy)
+        return 60;
+    if (lightsOn)
+        return 10;
+    return 5;
+}
+
+void StringView::idleTick()
+{
+    const double up = desktop_.uptime();
+    if (up - lastClock > 1) {
+        time += up - lastClock;
+        lastClock = up;
+        refreshClock(false);
+    }
+}
+
+void StringView::refreshClock(bool force)
+{
+    if (pendingSave) {
+        pendingSave = false;
+        // The photo records are written here (not in a demo), once photos hang.
+    }
+
+    const QDateTime now = desktop_.now();
+    const QString today = dayKey(now, u"MM-dd");
+    if (force || today != todayMD) {
+        todayMD = today;
+        festival = currentFestival(cfg().festival, now);
+    }
+
+    if (force || time - lastSky > 30) {
+        lastSky = time;
+        night = Sky::isNight(now, storedLocation());
+    }
+
+    const double s = desktop_.secondsSinceInput();
+    idle = s > 40 && s < 240;
+    away = s >= 600;
+    // Birthday confetti bursts here, once photos and particles exist.
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/desktop.h"
+
+/// A desktop whose every answer the test sets.
+class FakeDesktop : public Desktop
+{
+public:
+    double up = 1000;
+    QDateTime wallClock = QDateTime(QDate(2026, 6, 15), QTime(12, 0));
+    double idleSeconds = 0;
+    QPoint pointer{-5000, -5000};
+    Qt::KeyboardModifiers mods;
+    quintptr topmost = 0;
+
+    double uptime() const override { return up; }
+    QDateTime now() const override { return wallClock; }
+    double secondsSinceInput() const override { return idleSeconds; }
+    QPoint pointerPos() const override { return pointer; }
+    Qt::KeyboardModifiers modifiers() const override { return mods; }
+    quintptr topmostWindowAt(QPoint) const override { return topmost; }
+};

@@ -1,0 +1,126 @@
+#include "store/config.h"
+#include "store/defaults.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SettingsStore : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString path() const { return dir.filePath("Strandel.conf"); }
+
+    void writeFile(const QByteArray& content)
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QByteArray readFile() const
+    {
+        QFile f(path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+TEST_F(SettingsStore, RegisteredDefaultsAnswerButAreNeverWritten)
+{
+    Defaults store(path());
+    store.registerDefaults(defaultSettings());
+    EXPECT_EQ(store.text("stringColor"), "twine");
+    EXPECT_DOUBLE_EQ(store.real("sag"), 0.06);
+    EXPECT_TRUE(store.flag("breeze"));
+    store.setValue("hidden", true);
+    const QByteArray file = readFile();
+    EXPECT_TRUE(file.contains("hidden=true"));
+    EXPECT_FALSE(file.contains("twine"));
+    EXPECT_FALSE(file.contains("sag"));
+}
+
+TEST_F(SettingsStore, ValuesRoundTripAsReadableText)
+{
+    {
+        Defaults store(path());
+        store.setValue("thickness", 3.25);
+        store.setValue("lights", QStringLiteral("always"));
+        store.setValue("onTop", true);
+        store.setValue("settingsTab", 3);
+        store.setValue("pins", QVariantMap{{"0", QVariantList{0.04, 0.1}}, {"17", QVariantList{0.5, 0.25}}});
+    }
+    const QByteArray file = readFile();
+    EXPECT_FALSE(file.contains("@Variant")) << file.constData();
+    EXPECT_TRUE(file.contains("[pins]")) << file.constData();
+    EXPECT_TRUE(file.contains("17=0.5, 0.25")) << file.constData();
+
+    Defaults again(path());
+    EXPECT_DOUBLE_EQ(again.real("thickness"), 3.25);
+    EXPECT_EQ(again.text("lights"), "always");
+    EXPECT_TRUE(again.flag("onTop"));
+    EXPECT_EQ(again.integer("settingsTab"), 3);
+    const auto pins = again.map("pins");
+    ASSERT_TRUE(pins.has_value());
+    EXPECT_EQ(pins->value("17").toStringList(), (QStringList{"0.5", "0.25"}));
+}
+
+TEST_F(SettingsStore, MistypedValuesFallBack)
+{
+    writeFile("[General]\nthickness=thick\nbreeze=maybe\nstringColor=a, b\nsettingsTab=x\n"
+              "pins=abc\n");
+    Defaults store(path());
+    store.registerDefaults(defaultSettings());
+    EXPECT_DOUBLE_EQ(store.real("thickness"), 2.2);
+    EXPECT_TRUE(store.flag("breeze"));
+    EXPECT_EQ(store.text("stringColor"), "twine");
+    EXPECT_EQ(store.integer("settingsTab", 0), 0);
+    EXPECT_FALSE(store.map("pins").has_value());
+    EXPECT_DOUBLE_EQ(store.real("lat", -1), -1);
+}
+
+TEST_F(SettingsStore, GarbageFileNeverCrashesAndReadsAsDefaults)
+{
+    QByteArray garbage;
+    for (int i = 0; i < 4096; ++i)
+        garbage.append(char((i * 7919) % 256));
+    writeFile("[[[ not ini\n=\n\0\0\xff\xfe" + garbage);
+    Defaults store(path());
+    store.registerDefaults(defaultSettings());
+    const Config c = Config::load(store);
+    EXPECT_EQ(c.peek, "ctrlopt");
+    EXPECT_DOUBLE_EQ(c.thickness, 2.2);
+}
+
+TEST_F(SettingsStore, OutsideEditsAreAnnouncedOnce)
+{
+    Defaults store(path());
+    store.setValue("sag", 0.06);
+    QSignalSpy spy(&store, &Defaults::changed);
+
+    QTest::qWait(20);
+    writeFile("[General]\nsag=0.15\n");
+    ASSERT_TRUE(spy.wait(3000));
+    EXPECT_DOUBLE_EQ(store.real("sag"), 0.15);
+
+    // Our own write is announced once, not again when the watcher sees the file change.
+    spy.clear();
+    store.setValue("sag", 0.1);
+    EXPECT_EQ(spy.count(), 1);
+    QTest::qWait(300);
+    EXPECT_EQ(spy.count(), 1);
+}
+
+TEST_F(SettingsStore, WritesReplaceTheFileWhole)
+{
+    Defaults store(path());
+    for (int i = 0; i < 20; ++i)
+        store.setValue(QStringLiteral("k%1").arg(i), i);
+    // No temporary files are left beside the settings after the atomic replacements.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Strandel.conf"});
+}
+
+} // namespace
