@@ -1,0 +1,201 @@
+#include "string/geometry.h"
+#include "string/rope.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+double pathLength(const Rope& r)
+{
+    double total = 0;
+    for (int i = 0; i + 1 < Rope::n; ++i)
+        total += len(r.pts[size_t(i + 1)] - r.pts[size_t(i)]);
+    return total;
+}
+
+Rope straightRope(QPointF a, QPointF b, double factor)
+{
+    Rope r;
+    r.pins = {{0, a}, {Rope::n - 1, b}};
+    r.layoutStraight();
+    r.updateLength(factor);
+    return r;
+}
+
+Rope::StepInput quiet(double t = 0)
+{
+    Rope::StepInput in;
+    in.time = t;
+    in.mouse = QPointF(-9999, -9999);
+    in.bounds = QSizeF(1440, 660);
+    return in;
+}
+
+TEST(RopeLayout, StraightBetweenNailsAndAtRest)
+{
+    Rope r;
+    r.pins = {{0, QPointF(0, 40)}, {20, QPointF(200, 100)}, {59, QPointF(590, 40)}};
+    r.layoutStraight();
+    EXPECT_EQ(r.pts[0], QPointF(0, 40));
+    EXPECT_EQ(r.pts[20], QPointF(200, 100));
+    EXPECT_EQ(r.pts[59], QPointF(590, 40));
+    EXPECT_NEAR(r.pts[10].x(), 100, 1e-9);
+    EXPECT_NEAR(r.pts[10].y(), 70, 1e-9);
+    EXPECT_NEAR(r.pts[40].x(), 200 + 390.0 * 20 / 39, 1e-9);
+    EXPECT_EQ(r.pts, r.old);
+}
+
+TEST(RopeLayout, RestLengthFollowsTheEndsOnly)
+{
+    Rope r = straightRope(QPointF(10, 46), QPointF(600, 46), 1.0);
+    EXPECT_DOUBLE_EQ(r.seg, 590.0 / 59);
+    r.pins[30] = QPointF(300, 200); // a middle nail doesn't change the rope's length
+    r.updateLength(1.06);
+    EXPECT_DOUBLE_EQ(r.seg, 1.06 * 590.0 / 59);
+}
+
+TEST(RopeStep, DefaultSagSettlesIntoACurveOfTheRightLength)
+{
+    const QPointF a(57.6, 46), b(1382.4, 46);
+    Rope r = straightRope(a, b, 1.06);
+    double t = 0;
+    for (int i = 0; i < 60 * 20; ++i) {
+        t += Rope::dt;
+        r.step(quiet(t));
+    }
+    // Thirty constraint passes per step leave the chain slightly stretched under its own weight
+    // (about 2 % on a 1440-point screen); it never comes out shorter than its rest length.
+    const double span = len(b - a);
+    const double ratio = pathLength(r) / (1.06 * span);
+    EXPECT_GT(ratio, 1.0);
+    EXPECT_LT(ratio, 1.03);
+    EXPECT_LT(r.largestMove(), 0.01) << "the string should come to rest";
+    // It sags: the middle hangs well below the ends, and symmetrically.
+    EXPECT_GT(r.pts[30].y(), 46 + 100);
+    EXPECT_NEAR(r.pts[10].y(), r.pts[49].y(), 1.0);
+}
+
+TEST(RopeStep, LooserStringsHangLower)
+{
+    double lastMiddle = 0;
+    for (double sag : {0.0, 0.01, 0.06, 0.2}) {
+        Rope r = straightRope(QPointF(40, 46), QPointF(1000, 46), 1 + sag);
+        for (int i = 0; i < 600; ++i)
+            r.step(quiet());
+        EXPECT_GT(r.pts[30].y(), lastMiddle) << sag;
+        lastMiddle = r.pts[30].y();
+    }
+}
+
+TEST(RopeStep, NeighbouringFixedPointsAreNeverPulledTogether)
+{
+    // Adjacent nails far apart, and a held point next to a nail.
+    Rope r = straightRope(QPointF(20, 40), QPointF(620, 40), 1.02);
+    r.pins[10] = QPointF(100, 40);
+    r.pins[11] = QPointF(400, 300);
+    Rope::StepInput in = quiet();
+    in.grabbed = 12;
+    in.heldTarget = QPointF(700, 500);
+    for (int i = 0; i < 30; ++i)
+        r.step(in);
+    EXPECT_EQ(r.pts[10], QPointF(100, 40));
+    EXPECT_EQ(r.pts[11], QPointF(400, 300));
+    EXPECT_EQ(r.pts[12], QPointF(700, 500));
+}
+
+TEST(RopeStep, CoincidentFreePointsDoNotBlowUp)
+{
+    Rope r = straightRope(QPointF(0, 50), QPointF(590, 50), 1.0);
+    r.pts[20] = r.pts[21];
+    r.old = r.pts;
+    r.step(quiet());
+    for (const QPointF& p : r.pts) {
+        EXPECT_TRUE(std::isfinite(p.x()) && std::isfinite(p.y()));
+    }
+}
+
+TEST(RopeStep, HeldNailStaysInsideTheViewButAHeldPointFollowsAnywhere)
+{
+    Rope r = straightRope(QPointF(40, 46), QPointF(960, 46), 1.06);
+    Rope::StepInput in = quiet();
+    in.bounds = QSizeF(1000, 600);
+    in.grabbed = 59;
+    in.heldTarget = QPointF(5000, 900);
+    r.step(in);
+    EXPECT_EQ(r.pins[59], QPointF(992, 330));
+    // The rest length follows the end as it moves.
+    EXPECT_NEAR(r.seg, 1.06 * len(QPointF(992, 330) - QPointF(40, 46)) / 59, 1e-9);
+
+    in.grabbed = 30;
+    in.heldTarget = QPointF(-300, 5000);
+    const QPointF before = r.pts[30];
+    r.step(in);
+    EXPECT_EQ(r.pts[30], QPointF(-300, 5000));
+    EXPECT_EQ(r.old[30], before);
+}
+
+TEST(RopeStep, PointerBrushesOnlyAtHumanSpeeds)
+{
+    for (const auto& [move, expectPush] : {std::pair{QPointF(0, 20), true}, std::pair{QPointF(0, 260), false}}) {
+        Rope r = straightRope(QPointF(0, 50), QPointF(590, 50), 1.0);
+        Rope::StepInput in = quiet();
+        in.mouse = r.pts[30];
+        in.mouseMove = move;
+        Rope untouched = r;
+        r.step(in);
+        untouched.step(quiet());
+        const double push = r.pts[30].y() - untouched.pts[30].y();
+        if (expectPush)
+            EXPECT_GT(push, 1.0);
+        else
+            EXPECT_NEAR(push, 0, 1e-9);
+    }
+}
+
+TEST(RopeGeometry, NearestPointAndItsReach)
+{
+    Rope r = straightRope(QPointF(0, 0), QPointF(590, 0), 1.0);
+    EXPECT_EQ(r.nearestPoint(QPointF(15, 0), 100), 1);   // halfway between 1 and 2: lower wins
+    EXPECT_EQ(r.nearestPoint(QPointF(300, 25), 25), 30); // exactly at the radius still counts
+    EXPECT_FALSE(r.nearestPoint(QPointF(300, 25.01), 25).has_value());
+}
+
+TEST(RopeGeometry, ClampPinTable)
+{
+    const QSizeF view(1000, 600);
+    struct Case { QPointF in, out; };
+    for (const Case& c : {Case{{500, 60}, {500, 60}}, Case{{-50, -5}, {8, 8}}, Case{{2000, 900}, {992, 330}},
+                          Case{{992, 330}, {992, 330}}}) {
+        EXPECT_EQ(Rope::clampPin(c.in, view), c.out);
+    }
+    // Narrower than 16 points: the upper bound wins.
+    EXPECT_EQ(Rope::clampPin(QPointF(0, 0), QSizeF(10, 10)), QPointF(2, 5.5));
+}
+
+TEST(RopeGeometry, PathHasACornerAtEachMiddleNail)
+{
+    Rope r = straightRope(QPointF(0, 0), QPointF(590, 0), 1.0);
+    r.pins[20] = QPointF(200, 80);
+    r.layoutStraight();
+    const QPainterPath path = r.ropePath();
+    EXPECT_EQ(path.elementAt(0), r.pts[0]);
+    const QPointF end = path.elementAt(path.elementCount() - 1);
+    EXPECT_EQ(end, r.pts[59]);
+    bool passesNail = false;
+    for (int i = 0; i < path.elementCount(); ++i)
+        passesNail = passesNail || (path.elementAt(i).isLineTo() && QPointF(path.elementAt(i)) == r.pts[20]);
+    EXPECT_TRUE(passesNail);
+}
+
+TEST(Smooth, EaseTable)
+{
+    EXPECT_DOUBLE_EQ(smooth(0, 1, -1), 0);
+    EXPECT_DOUBLE_EQ(smooth(0, 1, 0.5), 0.5);
+    EXPECT_DOUBLE_EQ(smooth(0, 1, 2), 1);
+    EXPECT_DOUBLE_EQ(smooth(0, 10, 2.5), 0.15625);
+    EXPECT_DOUBLE_EQ(smooth(1, 1, 1), 0); // 0/0
+}
+
+} // namespace

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "support/fake_desktop.h"
+#include "support/temp_store.h"
+
+#include "string/string_view.h"
+
+#include <gtest/gtest.h>
+
+/// A string view 1440 × 660 at the screen's origin, on a fake desktop and a fresh store, with
+/// lights and festivals off unless a test turns them on.
+class StringFixture : public ::testing::Test
+{
+protected:
+    TempStore store;
+    FakeDesktop desktop;
+    std::unique_ptr<StringView> view;
+
+    void SetUp() override
+    {
+        store.set("lights", QStringLiteral("off"));
+        store.set("festival", QStringLiteral("off"));
+        makeView();
+    }
+
+    void makeView()
+    {
+        view = std::make_unique<StringView>(desktop);
+        view->setGeometry(0, 0, 1440, 660);
+        view->setup();
+    }
+
+    /// The pointer at a view point, over the string window.
+    void pointAt(QPointF p)
+    {
+        desktop.pointer = p.toPoint();
+        desktop.topmost = view->winId();
+    }
+    /// The pointer somewhere else on the desktop.
+    void pointAway()
+    {
+        desktop.pointer = QPoint(-5000, -5000);
+        desktop.topmost = 0;
+    }
+
+    /// Runs steps until the string hangs still.
+    void settle()
+    {
+        for (int i = 0; i < 60 * 30 && (i < 60 || view->rope.largestMove() > 0.001); ++i)
+            view->step();
+        view->motion = view->rope.largestMove();
+    }
+};
