@@ -1,7 +1,36 @@
+#include "app/app.h"
+#include "app/single_instance.h"
+#include "app/unix_signals.h"
+#include "platform/x11_desktop.h"
+#include "string/string_view.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    // The string window relies on X11 window levels and input shapes; under Wayland the
+    // program runs through XWayland.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Strandel"));
+    QApplication::setOrganizationName(QStringLiteral("Strandel"));
+    QApplication::setApplicationVersion(QStringLiteral(STRANDEL_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("strandel"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SingleInstance instance;
+    if (!instance.claim())
+        return 0; // the running string has been asked to come forward
+
+    X11Desktop desktop;
+    App strandel(desktop, desktop);
+    QObject::connect(&instance, &SingleInstance::reopened, &strandel, &App::applicationShouldHandleReopen);
+    UnixSignals signals_;
+    QObject::connect(&signals_, &UnixSignals::quitRequested, &app, [] { QCoreApplication::quit(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &strandel, &App::applicationWillTerminate);
+
+    strandel.applicationDidFinishLaunching();
+    return app.exec();
 }

@@ -1,0 +1,217 @@
+#include "app/app.h"
+
+#include "almanac/sky.h"
+#include "almanac/sound.h"
+#include "platform/desktop.h"
+#include "platform/window_system.h"
+#include "store/config.h"
+#include "store/defaults.h"
+#include "string/string_view.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QScreen>
+#include <QTimeZone>
+#include <QWindow>
+
+App::App(Desktop& desktop, WindowSystem& windows, QObject* parent)
+    : QObject(parent), desktop_(desktop), windows_(windows)
+{
+    connect(&timer_, &QTimer::timeout, this, &App::tick);
+    // A test-only window into the program's state: the end-to-end tests read it instead of
+    // guessing from pixels. Nothing is written unless the variable is set.
+    statusFile_ = qEnvironmentVariable("STRANDEL_STATUS_FILE");
+}
+
+App::~App() = default;
+
+void App::applicationDidFinishLaunching()
+{
+    // Handwriting fonts are registered here once cards are drawn.
+    const Config& c = cfg();
+    lights_ = c.lights;
+    festival_ = c.festival;
+    sag_ = c.sag;
+    Sound::load();
+
+    createStringWindow();
+    buildMenu();
+    readKeys();
+    applyVisibility();
+    setRate(60);
+
+    connect(&Defaults::shared(), &Defaults::changed, this, &App::settingsChanged, Qt::QueuedConnection);
+    auto watchScreen = [this](QScreen* screen) {
+        if (screen)
+            connect(screen, &QScreen::availableGeometryChanged, this, &App::refitToScreen, Qt::UniqueConnection);
+    };
+    watchScreen(QGuiApplication::primaryScreen());
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this, watchScreen](QScreen* s) {
+        watchScreen(s);
+        refitToScreen();
+    });
+
+    // The first-launch welcome joins here; until then the rough location is looked up at once.
+    requestLocationIfNeeded();
+}
+
+void App::createStringWindow()
+{
+    auto* v = new StringView(desktop_);
+    v->setWindowTitle(QStringLiteral("Strandel"));
+    v->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                      Qt::WindowStaysOnBottomHint | Qt::NoDropShadowWindowHint);
+    v->setAttribute(Qt::WA_TranslucentBackground);
+    v->setAttribute(Qt::WA_ShowWithoutActivating);
+    v->setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    v->setGeometry(stringFrame(screen ? std::optional(screen->availableGeometry()) : std::nullopt));
+    v->winId(); // the native window exists from here on; its level is set before it is shown
+    view = v;
+    win = v;
+    windows_.makeDesktopWindow(win->windowHandle());
+    connect(view, &StringView::drawnRegionChanged, this, &App::updateInputShape);
+    view->setup();
+    updateInputShape();
+}
+
+void App::refitToScreen()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    win->setGeometry(stringFrame(screen ? std::optional(screen->availableGeometry()) : std::nullopt));
+    view->layoutRope();
+}
+
+void App::updateInputShape()
+{
+    if (win && win->windowHandle())
+        windows_.setInputShape(win->windowHandle(), view->drawnRegion());
+}
+
+void App::readKeys()
+{
+    peekKeys = peekModifiers(cfg().peek);
+    keepInFront = Defaults::shared().flag(QStringLiteral("onTop"));
+}
+
+void App::applyVisibility()
+{
+    if (Defaults::shared().flag(QStringLiteral("hidden"))) {
+        win->hide();
+    } else {
+        win->show();
+        windows_.makeDesktopWindow(win->windowHandle());
+        setInFront(inFront_);
+        updateInputShape();
+    }
+}
+
+void App::setInFront(bool front)
+{
+    inFront_ = front;
+    windows_.setInFront(win->windowHandle(), front);
+    view->inFront = front;
+    view->update();
+}
+
+void App::setRate(double x)
+{
+    if (x == hz)
+        return;
+    hz = x;
+    // Precise at full rate; below it the system may gather wake-ups.
+    timer_.setTimerType(x >= 60 ? Qt::PreciseTimer : Qt::CoarseTimer);
+    timer_.start(int(std::lround(1000.0 / x)));
+    writeStatus();
+}
+
+void App::tick()
+{
+    const Qt::KeyboardModifiers mods = desktop_.modifiers();
+    const double now = desktop_.uptime();
+
+    const bool front = keepInFront || exactlyHeld(mods, peekKeys) || now < frontUntil;
+    if (front != inFront_ && win->isVisible())
+        setInFront(front);
+
+    if (altTap_.update(mods, now))
+        view->toggleNail();
+
+    // Nothing to see: keep the clock and day fresh at 2 frames per second.
+    const bool covered = !view->grabbed && windows_.isCovered(win->windowHandle(), view->contentBox().toAlignedRect());
+    if (!win->isVisible() || covered) {
+        view->idleTick();
+        setRate(2);
+    } else {
+        setRate(view->tick(hz));
+    }
+    writeStatus();
+}
+
+void App::settingsChanged()
+{
+    const Config& c = reloadConfig();
+    if (c.sag != sag_)
+        view->updateLength();
+    if (c.lights != lights_)
+        requestLocationIfNeeded();
+    if (c.festival != festival_ || c.lights != lights_)
+        view->refreshClock(true);
+    lights_ = c.lights;
+    festival_ = c.festival;
+    sag_ = c.sag;
+    readKeys();
+    // The on-this-day photo stays switched off in this build, so its switch needs no check.
+    view->update();
+}
+
+void App::requestLocationIfNeeded()
+{
+    // The sunset lights need a rough position. It comes from the time zone's reference city,
+    // offline and without asking: nothing leaves the machine.
+    Defaults& store = Defaults::shared();
+    if (cfg().lights != u"sunset" || store.contains(QStringLiteral("lat")))
+        return;
+    if (auto where = Sky::approximateLocation(QTimeZone::systemTimeZoneId())) {
+        store.setValue(QStringLiteral("lat"), where->lat);
+        store.setValue(QStringLiteral("lon"), where->lon);
+    }
+}
+
+void App::applicationShouldHandleReopen()
+{
+    openSettings();
+}
+
+void App::applicationWillTerminate()
+{
+    // Pending photo record changes are written here once photos can be resized.
+    if (view && view->pendingSave)
+        view->refreshClock(false);
+}
+
+void App::writeStatus()
+{
+    if (statusFile_.isEmpty() || !view)
+        return;
+    QJsonObject o;
+    o["hz"] = hz;
+    o["front"] = inFront_;
+    o["visible"] = win->isVisible();
+    o["toast"] = view->toast ? view->toast->text : QString();
+    o["nails"] = int(view->rope.pins.size());
+    o["window"] = QString::number(win->winId());
+    const QByteArray json = QJsonDocument(o).toJson(QJsonDocument::Compact);
+    static QByteArray last;
+    if (json == last)
+        return;
+    last = json;
+    QSaveFile f(statusFile_);
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(json);
+        f.commit();
+    }
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "app/frame_rules.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+class QWidget;
+class Desktop;
+class StringView;
+class WindowSystem;
+
+/// The application: starts the program, owns the string window and its view, keeps the window
+/// at the right level, runs the frame timer that drives the scene, and carries the tray menu and
+/// its commands.
+///
+/// There is no main window and no taskbar entry; the string and the tray icon are the program's
+/// only permanent interface.
+class App : public QObject
+{
+    Q_OBJECT
+
+public:
+    App(Desktop& desktop, WindowSystem& windows, QObject* parent = nullptr);
+    ~App() override;
+
+    /// The start-up sequence, once the event loop is about to run.
+    void applicationDidFinishLaunching();
+    /// The user started the program again: a second launch hands over to this one.
+    void applicationShouldHandleReopen();
+    /// Writes pending changes before the process ends.
+    void applicationWillTerminate();
+
+    /// The frame timer's action.
+    void tick();
+    /// Re-arms the frame timer at `x` frames per second (precise at 60, coarse below).
+    void setRate(double x);
+    void readKeys();
+    void applyVisibility();
+    void settingsChanged();
+
+    // --- Tray menu commands.
+    void buildMenu();
+    void menuWillOpen();
+    void findString();
+    void toggleOnTop();
+    void toggleHidden();
+    void openSettings();
+    void about();
+
+    StringView* view = nullptr;
+    QWidget* win = nullptr;  ///< the string window (the view is its own top-level window)
+    QSystemTrayIcon* item = nullptr;
+    QAction* onTopItem = nullptr;
+    QAction* hideItem = nullptr;
+    QAction* hintItem = nullptr;
+    double hz = 0;
+    Qt::KeyboardModifiers peekKeys = Qt::ControlModifier | Qt::AltModifier;
+    bool keepInFront = false;
+    double frontUntil = 0;  ///< uptime until which Find My String keeps the string in front
+
+private:
+    void createStringWindow();
+    void refitToScreen();
+    void requestLocationIfNeeded();
+    void setInFront(bool front);
+    void updateInputShape();
+    void writeStatus();
+
+    Desktop& desktop_;
+    WindowSystem& windows_;
+    QTimer timer_;
+    AltDoubleTap altTap_;
+    bool inFront_ = false;
+    QMenu* menu_ = nullptr;
+    QString lights_, festival_;
+    double sag_ = 0;
+    QString statusFile_;
+};
+
+/// The tray icon: a little string with two cards, drawn monochrome for the panel.
+QIcon statusIcon();
