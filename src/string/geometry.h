@@ -10,7 +10,9 @@
 /// Length of a vector.
 inline double len(QPointF p)
 {
-    return std::hypot(p.x(), p.y());
+    // Plain square root: the string's coordinates are far from overflow, and hypot's care
+    // costs twice the time in the constraint loop.
+    return std::sqrt(p.x() * p.x() + p.y() * p.y());
 }
 
 /// The smoothstep ease: 0 below `a`, 1 above `b`, an S-curve between. A degenerate range that

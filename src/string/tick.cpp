@@ -44,7 +44,10 @@ double StringView::tick(double hz)
     // passing over other windows must not brush the string behind them.
     const QPoint global = desktop_.pointerPos();
     const quintptr own = window()->internalWinId();
-    if (busyHand || demo || (own != 0 && desktop_.topmostWindowAt(global) == own))
+    // Outside the content box the pointer is too far to touch anything, so the window stack
+    // (a round trip to the X server) is only consulted when it could matter.
+    const bool inBox = contentBox().contains(mapFromGlobal(QPointF(global)));
+    if (busyHand || demo || (inBox && own != 0 && desktop_.topmostWindowAt(global) == own))
         mouse = mapFromGlobal(QPointF(global));
     else
         mouse = QPointF(-9999, -9999);

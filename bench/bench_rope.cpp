@@ -1,0 +1,63 @@
+// The cost of one simulation step of a settled string, and of a frame's tick when nothing
+// happens. Run: build/bench/strandel_bench
+#include "string/rope.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+Rope settledRope()
+{
+    Rope r;
+    r.pins = {{0, QPointF(57.6, 46)}, {Rope::n - 1, QPointF(1382.4, 46)}};
+    r.layoutStraight();
+    r.updateLength(1.06);
+    Rope::StepInput in;
+    in.mouse = QPointF(-9999, -9999);
+    in.bounds = QSizeF(1440, 660);
+    for (int i = 0; i < 1200; ++i)
+        r.step(in);
+    return r;
+}
+
+void BM_RopeStepSettled(benchmark::State& state)
+{
+    Rope r = settledRope();
+    Rope::StepInput in;
+    in.mouse = QPointF(-9999, -9999);
+    in.bounds = QSizeF(1440, 660);
+    for (auto _ : state) {
+        r.step(in);
+        benchmark::DoNotOptimize(r.pts);
+    }
+}
+BENCHMARK(BM_RopeStepSettled);
+
+void BM_RopeStepHeldWithBreeze(benchmark::State& state)
+{
+    Rope r = settledRope();
+    Rope::StepInput in;
+    in.bounds = QSizeF(1440, 660);
+    in.wind = 130;
+    in.grabbed = 30;
+    in.mouse = r.pts[30];
+    double t = 0;
+    for (auto _ : state) {
+        t += Rope::dt;
+        in.time = t;
+        in.heldTarget = r.pts[30] + QPointF(std::sin(t) * 3, std::cos(t) * 3);
+        r.step(in);
+        benchmark::DoNotOptimize(r.pts);
+    }
+}
+BENCHMARK(BM_RopeStepHeldWithBreeze);
+
+void BM_RopePath(benchmark::State& state)
+{
+    Rope r = settledRope();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(r.ropePath());
+}
+BENCHMARK(BM_RopePath);
+
+} // namespace
