@@ -1,0 +1,153 @@
+#include "support/fake_desktop.h"
+#include "support/fake_window_system.h"
+#include "support/temp_store.h"
+
+#include "app/app.h"
+#include "string/string_view.h"
+
+#include <QAction>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr auto Shift = Qt::ShiftModifier;
+constexpr auto Ctrl = Qt::ControlModifier;
+constexpr auto Alt = Qt::AltModifier;
+
+class AppFrameClock : public ::testing::Test
+{
+protected:
+    TempStore store;
+    FakeDesktop desktop;
+    FakeWindowSystem windows;
+    std::unique_ptr<App> app;
+
+    void SetUp() override
+    {
+        store.set("lights", QStringLiteral("off"));
+        store.set("festival", QStringLiteral("off"));
+        app = std::make_unique<App>(desktop, windows);
+        app->applicationDidFinishLaunching();
+    }
+    void TearDown() override
+    {
+        delete app->view;
+        app.reset();
+    }
+    void frame(Qt::KeyboardModifiers mods, double dt = 1.0 / 60)
+    {
+        desktop.mods = mods;
+        desktop.up += dt;
+        app->tick();
+    }
+};
+
+TEST_F(AppFrameClock, StartsAtDesktopLevelWithAnInputShape)
+{
+    EXPECT_GE(windows.desktopCalls, 1);
+    EXPECT_FALSE(windows.front);
+    EXPECT_TRUE(app->win->isVisible());
+    EXPECT_EQ(app->hz, 60);
+    EXPECT_FALSE(windows.shape.isEmpty());
+}
+
+TEST_F(AppFrameClock, PeekKeysMustBeExactlyHeld)
+{
+    frame(Ctrl | Alt | Shift);
+    EXPECT_FALSE(windows.front);
+    frame(Ctrl | Alt);
+    EXPECT_TRUE(windows.front);
+    EXPECT_TRUE(app->view->inFront);
+    frame({});
+    EXPECT_FALSE(windows.front);
+
+    store.set("peek", QStringLiteral("ctrlshift"));
+    app->settingsChanged();
+    frame(Ctrl | Alt);
+    EXPECT_FALSE(windows.front);
+    frame(Ctrl | Shift);
+    EXPECT_TRUE(windows.front);
+}
+
+TEST_F(AppFrameClock, FindMyStringHoldsInFrontForEightSeconds)
+{
+    app->findString();
+    frame({});
+    EXPECT_TRUE(windows.front);
+    ASSERT_TRUE(app->view->toast.has_value());
+    EXPECT_TRUE(app->view->toast->text.startsWith("Your string lives here, behind your windows. Hold ⌃⌥"));
+    frame({}, 7.9);
+    EXPECT_TRUE(windows.front);
+    frame({}, 0.2);
+    EXPECT_FALSE(windows.front);
+}
+
+TEST_F(AppFrameClock, KeepInFrontUntilUnticked)
+{
+    app->toggleOnTop();
+    frame({});
+    EXPECT_TRUE(windows.front);
+    app->menuWillOpen();
+    EXPECT_TRUE(app->onTopItem->isChecked());
+    frame({}, 30);
+    EXPECT_TRUE(windows.front);
+    app->toggleOnTop();
+    frame({});
+    EXPECT_FALSE(windows.front);
+}
+
+TEST_F(AppFrameClock, HiddenOrCoveredRunsTheIdleTickAtTwo)
+{
+    app->toggleHidden();
+    app->menuWillOpen();
+    EXPECT_EQ(app->hideItem->text(), "Show String");
+    EXPECT_FALSE(app->win->isVisible());
+    const double t = app->view->time;
+    frame({}, 0.5);
+    EXPECT_EQ(app->hz, 2);
+    frame({}, 0.6);
+    EXPECT_GT(app->view->time, t) << "the idle tick keeps the clock going";
+
+    app->toggleHidden();
+    EXPECT_TRUE(app->win->isVisible());
+    frame({});
+    EXPECT_NE(app->hz, 2);
+
+    windows.covered = true;
+    frame({});
+    EXPECT_EQ(app->hz, 2);
+    app->view->grabbed = 30; // holding the string keeps it live even when covered
+    frame({});
+    EXPECT_EQ(app->hz, 60);
+    app->view->grabbed.reset();
+}
+
+TEST_F(AppFrameClock, AltDoubleTapTogglesANailAtTheHeldPoint)
+{
+    app->view->grabbed = 20;
+    frame(Alt);
+    frame({}, 0.1);
+    frame(Alt, 0.2);
+    EXPECT_TRUE(app->view->rope.isNail(20));
+    frame({}, 0.1);
+    frame(Alt, 0.6);
+    frame({}, 0.1);
+    frame(Alt, 0.1);
+    EXPECT_FALSE(app->view->rope.isNail(20));
+}
+
+TEST_F(AppFrameClock, MenuHintNamesThePeekKeys)
+{
+    for (auto [peek, text] : {std::pair{"optcmd", "Hold ⌥⌘ to peek at your string"},
+                              std::pair{"ctrlshift", "Hold ⌃⇧ to peek at your string"},
+                              std::pair{"other", "Hold ⌃⌥ to peek at your string"}}) {
+        store.set("peek", QString::fromLatin1(peek));
+        app->menuWillOpen();
+        EXPECT_EQ(app->hintItem->text(), QString::fromUtf8(text));
+        EXPECT_FALSE(app->hintItem->isEnabled());
+    }
+}
+
+} // namespace
