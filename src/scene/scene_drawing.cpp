@@ -1,4 +1,7 @@
+#include "cards/card_render.h"
+#include "cards/fonts.h"
 #include "scene/ornaments.h"
+#include "store/config.h"
 #include "string/string_view.h"
 
 #include <QFontMetricsF>
@@ -18,11 +21,7 @@ QFont messageFont()
 
 QFont nameFont()
 {
-    // The name font joins with the handwriting fonts; until then a semibold system font.
-    QFont f;
-    f.setPixelSize(26);
-    f.setWeight(QFont::DemiBold);
-    return f;
+    return wordmark(26);
 }
 
 const QString hintLine1 = QStringLiteral("Drag a photo here");
@@ -58,9 +57,97 @@ void StringView::paintEvent(QPaintEvent*)
     // Snow lying on the string is drawn here, once particles exist.
     for (const auto& [k, pos] : rope.pins)
         drawNail(p, pos);
-    // Lights, festival ornaments, cards with their clips, and particles follow here.
+    drawLights(p);
+    drawOrnaments(p);
+    drawPhotos(p);
+    // Particles are drawn here, once they exist.
     drawMessages(p);
     updateDrawnRegion();
+}
+
+void StringView::drawLights(QPainter& p) const
+{
+    const Config& c = cfg();
+    if (c.lights == u"off")
+        return;
+    const bool multi = c.lightColor == u"multi";
+    const std::vector<QPointF> bulbs = lightPoints();
+    p.save();
+    p.setPen(Qt::NoPen);
+    for (size_t j = 0; j < bulbs.size(); ++j) {
+        const QPointF b = bulbs[j];
+        const Rgb color = multi ? lightColors[j % lightColors.size()] : warmLight;
+        const double twinkle = awake ? 0.78 + 0.22 * std::sin(2.3 * double(j) + 1.7 * time) : 0.9;
+        const double level = lightLevel;
+        glow(p, b + QPointF(0, 5), color, 20, level * twinkle * 0.55);
+        p.fillRect(QRectF(b.x() - 1.6, b.y(), 3.2, 2.6), Rgb{0.12, 0.25, 0.14}.color());
+        const QRectF glass(b.x() - 2.4, b.y() + 3, 4.8, 6.4);
+        p.setBrush(Rgb{0.93, 0.93, 0.88, 0.75}.color());
+        p.drawEllipse(glass);
+        p.setBrush(color.withAlpha(level * twinkle));
+        p.drawEllipse(glass);
+        p.setBrush(Rgb{1, 1, 0.95, level * twinkle * 0.85}.color());
+        p.drawEllipse(glass.adjusted(1.2, 1.6, -1.2, -1.6));
+    }
+    p.restore();
+}
+
+void StringView::drawOrnaments(QPainter& p) const
+{
+    if (festival == Festival::christmas) {
+        for (int i : decorationSpots(4, 8))
+            drawStar(p, rope.pts[size_t(i)], time, double(i), lightLevel);
+    } else if (festival == Festival::diwali) {
+        for (int i : decorationSpots(6, 9)) {
+            p.save();
+            p.translate(rope.pts[size_t(i)]);
+            p.scale(1.3, 1.3);
+            drawDiya(p, QPointF(0, 0), time, double(i));
+            p.restore();
+        }
+    }
+}
+
+void StringView::drawPhotos(QPainter& p)
+{
+    const Config& c = cfg();
+    const bool holi = festival == Festival::holi;
+    const ReferenceSeconds now = wallNow();
+    for (const auto& owned : photos) {
+        Photo& ph = *owned;
+        if (ph.lifted)
+            continue;
+        const QSizeF s = ph.layout().size;
+        const double w = s.width(), h = s.height(), a = ph.angle;
+        const QPointF at = rope.pts[size_t(ph.r.at)];
+        const bool birthday = isBirthday(ph);
+        if (birthday) {
+            const double d = h / 2 + 6;
+            glow(p, at + QPointF(d * std::sin(a), d * std::cos(a)), Rgb{1, 0.82, 0.35}, 0.8 * std::hypot(w, h),
+                 0.38 + 0.14 * std::sin(2 * time));
+        }
+        p.save();
+        p.translate(at);
+        p.rotate(-a * 180 / M_PI);
+        if (const QImage* card = ph.card(ph.showsBack(), holi, now)) {
+            p.save();
+            // Turning over: the card narrows to a sliver edge-on, then widens showing the other side.
+            p.scale(std::max(std::abs(std::cos(M_PI * ph.flip)), 0.02), 1);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(QRectF(-w / 2 - cardPad, 6 - cardPad, w + 2 * cardPad, h + 2 * cardPad), *card);
+            p.restore();
+        }
+        drawClip(p, c.clip);
+        p.restore();
+        if (birthday) {
+            const QPointF cc = cardCenter(ph);
+            for (int k = 0; k < 6; ++k) {
+                const double phase = 0.5 * time + 1.047 * k;
+                drawSparkle(p, QPointF(cc.x() + w * std::cos(phase) * 0.62, cc.y() + h * std::sin(phase) * 0.6),
+                            3.5 + 2 * std::sin(3 * time + k), 0.9);
+            }
+        }
+    }
 }
 
 void StringView::drawMessages(QPainter& p) const
@@ -81,8 +168,7 @@ void StringView::drawMessages(QPainter& p) const
         p.restore();
         return;
     }
-    const bool hasPhotos = false;
-    if (hasPhotos || demo)
+    if (!photos.empty() || demo)
         return;
     p.save();
     const QFont f1 = nameFont(), f2 = messageFont();
@@ -119,7 +205,15 @@ void StringView::updateDrawnRegion()
             const QPointF a = rope.pts[30];
             r += QRectF(a.x() - tw / 2 - 14, a.y() + 30, tw + 28, fm.height() + 12).toAlignedRect();
         }
-        // Cards join the region once photos hang.
+        for (const auto& ph : photos) {
+            if (ph->lifted)
+                continue;
+            // The card's rectangle turned with its swing, plus the clip above it.
+            QTransform t;
+            t.translate(rope.pts[size_t(ph->r.at)].x(), rope.pts[size_t(ph->r.at)].y());
+            t.rotateRadians(-ph->angle);
+            r += QRegion(t.mapToPolygon(cardRect(*ph).adjusted(-1, -16, 1, 1).toAlignedRect()));
+        }
     }
     r &= rect();
     if (r != drawnRegion_) {

@@ -34,9 +34,26 @@ void StringView::step()
     lightLevel = toward(lightLevel, lightTarget(), 0.006);
     breeze = toward(breeze, c.breeze && idle ? 1 : 0, 0.004);
 
-    // Photos join here: a long press starts a lift, a dragged photo moves to the free point
-    // nearest the pointer and becomes the held point, and every card adds its weight to the
-    // load of its rope index.
+    // A long press lifts the pressed photo here, once photos can be lifted.
+
+    // A slid photo hangs from whichever free point is nearest the pointer, and that point is
+    // what the pointer holds.
+    if (dragged) {
+        const int k = index(mouse + grabOffset);
+        dragged->r.at = k;
+        grabbed = k;
+    }
+
+    std::array<double, n> load{};
+    bool loaded = false;
+    for (const auto& ph : photos) {
+        if (ph->lifted)
+            continue;
+        const QSizeF s = ph->layout().size;
+        load[size_t(ph->r.at)] += s.width() * s.height() / 24500;
+        loaded = true;
+    }
+
     const double t = time;
     const double wind = c.breezeStrength * breeze * 260 *
                         (0.55 * std::sin(0.55 * t) + 0.3 * std::sin(1.33 * t + 1.2) +
@@ -52,9 +69,14 @@ void StringView::step()
     in.bounds = size();
     in.lengthFactor = demo ? 1.025 : 1 + c.sag;
     in.snow = &snow;
+    in.load = loaded ? &load : nullptr;
     rope.step(in);
 
-    // Photos swing here, each as a pendulum under its rope point; particles move after them.
+    const double speed = len(d);
+    for (const auto& ph : photos)
+        if (!ph->lifted)
+            swing(*ph, wind, d, speed);
+    // Particles move here, once they exist.
 
     if (toast && toast->until < time)
         toast.reset();

@@ -1,6 +1,7 @@
 #include "string/string_view.h"
 
 #include "store/config.h"
+#include "store/library.h"
 #include "string/geometry.h"
 #include "string/notifications.h"
 
@@ -8,6 +9,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -22,7 +24,12 @@ StringView::~StringView() = default;
 
 void StringView::setup()
 {
-    // Photos join here: their records are loaded and the ones whose image can be read hang.
+    photos.clear();
+    for (PhotoRecord record : Library::load()) {
+        record.at = std::clamp(record.at, 2, 57);
+        if (auto ph = Photo::make(record))
+            photos.push_back(std::move(ph));
+    }
     layoutRope();
     refreshClock(false);
     connect(&Notifications::center(), &Notifications::posted, this, &StringView::handleNotification,
@@ -33,7 +40,9 @@ void StringView::layoutRope()
 {
     loadPins();
     rope.layoutStraight();
-    // Photos sitting on a nail's index move to a free place here, once photos hang.
+    for (const auto& ph : photos)
+        if (rope.isNail(ph->r.at))
+            ph->r.at = freeIndex(rope.pts[size_t(ph->r.at)]);
     updateLength();
     update();
     updateDrawnRegion();
@@ -53,11 +62,13 @@ QRectF StringView::contentBox() const
     const QRectF b = rope.bounds();
     // Room for cards swinging out sideways and hanging below (the widest card, or the card
     // width of the size setting while none hangs).
-    const double f = 1.45 * cfg().cardWidth();
+    double widest = photos.empty() ? cfg().cardWidth() : 0;
+    for (const auto& ph : photos)
+        widest = std::max(widest, ph->width());
+    const double f = 1.45 * widest;
     QRectF box(b.left() - f - 40, b.top() - 50, b.width() + 2 * f + 80, b.height() + 1.7 * f + 90);
     // Particles add a 180-point square each, once they exist.
-    const bool hasPhotos = false;
-    if (toast || !hasPhotos) {
+    if (toast || photos.empty()) {
         // Below the middle of the string: the message pill or the empty-string hints.
         const QPointF a = rope.pts[30];
         box = box.united(QRectF(a.x() - 260, a.y(), 520, 140));
@@ -80,7 +91,8 @@ void StringView::pluck()
             continue;
         rope.old[i].ry() += 7 * std::sin(std::numbers::pi * i / (n - 1));
     }
-    // Hung photos get a random spin here too, once photos hang.
+    for (const auto& ph : photos)
+        ph->spin += QRandomGenerator::global()->bounded(3.2) - 1.6;
     motion = 1;
     const QString& peek = cfg().peek;
     const QString keys = peek == u"optcmd" ? QStringLiteral("⌥⌘")

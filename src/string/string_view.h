@@ -1,13 +1,16 @@
 #pragma once
 
 #include "almanac/festival.h"
+#include "string/photo.h"
 #include "string/rope.h"
 
 #include <QPainterPath>
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class Desktop;
 class QTimer;
@@ -36,9 +39,12 @@ public:
 
     // --- Simulation state (plain fields: the subsystems and their tests read them directly).
     Rope rope;                        ///< `pts`, `old`, `seg`, `pins`
+    std::vector<std::unique_ptr<Photo>> photos; ///< in hanging order; later ones drawn on top
     std::array<double, n> snow{};     ///< snow resting on each rope point
     std::optional<int> grabbed;       ///< rope index held by the pointer
     QPointF grabOffset;               ///< pointer + offset = where the held point goes
+    Photo* dragged = nullptr;         ///< photo being slid along the string
+    Photo* pressed = nullptr;         ///< photo under a press that hasn't become a gesture yet
     double pressTime = 0;
     QPointF downAt;
     double moved = 0;
@@ -76,6 +82,31 @@ public:
     QRectF contentBox() const;
     QPointF clampPin(QPointF p) const { return Rope::clampPin(p, size()); }
     std::optional<int> nearestPoint(QPointF p, double r) const { return rope.nearestPoint(p, r); }
+
+    // --- Photos on the string.
+    /// A good free place to hang a photo near `p`: off the nails and their neighbours, and at
+    /// least four points from other photos when there is such a place.
+    int freeIndex(QPointF p) const;
+    /// The rope index nearest `p` that isn't a nail (where a slid photo goes).
+    int index(QPointF p) const;
+    /// The card in its photo's own frame: below the clip, rotated with the swing.
+    QRectF cardRect(const Photo& photo) const;
+    /// The card's centre in view coordinates.
+    QPointF cardCenter(const Photo& photo) const;
+    /// Whether view point `p` is on the card (with a small margin).
+    bool hits(const Photo& photo, QPointF p) const;
+    /// The topmost photo under `p` that isn't lifted.
+    Photo* photo(QPointF p) const;
+    /// Writes every photo's record, in hanging order (never in a demo).
+    void save();
+    /// The seconds-since-2001 "now" that develop progress is measured against.
+    ReferenceSeconds wallNow() const;
+
+    // --- Scene layout.
+    /// Where the fairy-light bulbs sit: 20 points along the string, then every 42.
+    std::vector<QPointF> lightPoints() const;
+    /// Rope indices from `first` every `step` (below 57) free of nails and hanging photos.
+    std::vector<int> decorationSpots(int first, int step) const;
 
     // --- Nails.
     void loadPins();
@@ -115,7 +146,12 @@ private:
     bool interacting() const;
     void handleNotification(const QString& name);
     void drawStringLayers(QPainter& p) const;
+    void drawLights(QPainter& p) const;
+    void drawOrnaments(QPainter& p) const;
+    void drawPhotos(QPainter& p);
     void drawMessages(QPainter& p) const;
+    void swing(Photo& photo, double wind, QPointF d, double speed);
+    bool isBirthday(const Photo& photo) const;
     void updateDrawnRegion();
 
     Desktop& desktop_;

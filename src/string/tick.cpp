@@ -26,8 +26,8 @@ std::optional<Sky::LatLon> storedLocation()
 
 bool StringView::interacting() const
 {
-    // A pressed or dragged photo, or the lift window showing, count here once photos hang.
-    return grabbed.has_value();
+    // The lift window showing counts here too, once photos can be lifted.
+    return grabbed.has_value() || pressed || dragged;
 }
 
 double StringView::tick(double hz)
@@ -52,8 +52,11 @@ double StringView::tick(double hz)
     else
         mouse = QPointF(-9999, -9999);
 
-    // Near a card counts too, once photos hang.
-    const bool near = nearestPoint(mouse, nearDistance).has_value();
+    bool near = nearestPoint(mouse, nearDistance).has_value();
+    for (size_t i = 0; i < photos.size() && !near; ++i) {
+        const Photo& ph = *photos[i];
+        near = !ph.lifted && len(mouse - cardCenter(ph)) < 0.8 * ph.layout().size.height();
+    }
     if (near || busyHand)
         lastNear = time;
     awake = time - lastNear < awakeSeconds;
@@ -63,9 +66,12 @@ double StringView::tick(double hz)
     bool ambient = breeze > 0.01 || toast.has_value() || std::abs(lightLevel - target) > 0.001;
     if (!ambient && awake && festival && *festival != Festival::winter)
         ambient = true;
-    // Birthday photos keep the scene ambient while awake, once photos hang.
+    for (size_t i = 0; i < photos.size() && !ambient && awake; ++i)
+        ambient = isBirthday(*photos[i]);
 
-    const bool swinging = false; // a swinging or turning photo, once photos hang
+    bool swinging = false;
+    for (const auto& ph : photos)
+        swinging = swinging || std::abs(ph->spin) > 0.01 || std::abs(ph->flip - ph->flipTarget) > 0.001;
 
     if (swinging || busyHand || near || ambient || motion > 0.01) {
         const int steps = std::max(1, int(std::lround(60.0 / hz)));
@@ -80,7 +86,11 @@ double StringView::tick(double hz)
 
     const bool busy = swinging || motion > 0.02;
     const bool lightsOn = awake && lightLevel > 0.01;
-    const int devStep = 0; // sum of the photos' develop progress in fortieths
+    // Developing prints redraw once per fortieth of their progress, not every frame.
+    int devStep = 0;
+    const ReferenceSeconds now = photos.empty() ? 0 : wallNow();
+    for (const auto& ph : photos)
+        devStep += int(40 * ph->developed(now));
 
     if (!busyHand && !busy && !ambient && !lightsOn && devStep == lastDevStep)
         return near ? 60 : 5;
@@ -115,7 +125,7 @@ void StringView::refreshClock(bool force)
 {
     if (pendingSave) {
         pendingSave = false;
-        // The photo records are written here (not in a demo), once photos hang.
+        save();
     }
 
     const QDateTime now = desktop_.now();

@@ -37,10 +37,12 @@ void StringView::addNail(int index)
             return;
         }
     }
-    rope.pins[index] = clampPin(rope.pts[index]);
-    // A photo hanging exactly here moves to a free place (and the records are saved), once
-    // photos hang.
+    rope.pins[index] = clampPin(rope.pts[size_t(index)]);
+    for (const auto& ph : photos)
+        if (ph->r.at == index)
+            ph->r.at = freeIndex(rope.pts[size_t(index)]);
     savePins();
+    save(); // photos may have moved off the new nail
     Sound::snap(0.5);
 }
 
@@ -59,7 +61,7 @@ void StringView::toggleNail()
 {
     // A photo being pressed or slid holds its own rope point; nails are only toggled on a
     // point the user holds directly.
-    if (!grabbed)
+    if (dragged || pressed || !grabbed)
         return;
     if (rope.isNail(*grabbed))
         removeNail(*grabbed);

@@ -43,10 +43,16 @@ protected:
         desktop.topmost = 0;
     }
 
-    /// Runs steps until the string hangs still.
+    /// Runs steps until the string and its cards hang still.
     void settle()
     {
-        for (int i = 0; i < 60 * 30 && (i < 60 || view->rope.largestMove() > 0.001); ++i)
+        auto moving = [this] {
+            bool swinging = false;
+            for (const auto& ph : view->photos)
+                swinging = swinging || std::abs(ph->spin) > 0.001 || std::abs(ph->angle) > 0.0005;
+            return swinging || view->rope.largestMove() > 0.001;
+        };
+        for (int i = 0; i < 60 * 90 && (i < 60 || moving()); ++i)
             view->step();
         view->motion = view->rope.largestMove();
     }

@@ -15,11 +15,9 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
 #include <xcb/xcb.h>
 
 namespace {
@@ -27,10 +25,14 @@ namespace {
 int xButton(Qt::MouseButton b)
 {
     switch (b) {
-    case Qt::LeftButton: return 1;
-    case Qt::MiddleButton: return 2;
-    case Qt::RightButton: return 3;
-    default: return 0;
+    case Qt::LeftButton:
+        return 1;
+    case Qt::MiddleButton:
+        return 2;
+    case Qt::RightButton:
+        return 3;
+    default:
+        return 0;
     }
 }
 
@@ -38,7 +40,7 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name)
 {
     auto cookie = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name);
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
-    const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(reply);
     return a;
 }
@@ -60,8 +62,8 @@ protected:
     void mousePressEvent(QMouseEvent* e) override
     {
         const QPoint g = e->globalPosition().toPoint();
-        const QByteArray line =
-            QByteArray::number(g.x()) + ' ' + QByteArray::number(g.y()) + ' ' + QByteArray::number(xButton(e->button()));
+        const QByteArray line = QByteArray::number(g.x()) + ' ' + QByteArray::number(g.y()) + ' ' +
+                                QByteArray::number(xButton(e->button()));
         file_.write(line + '\n');
         file_.flush();
         std::printf("press %s\n", line.constData());
@@ -84,8 +86,7 @@ int main(int argc, char** argv)
     const QCommandLineOption colorOpt("color", "background colour", "colour", "#2e5a3c");
     parser.addOption(colorOpt);
     parser.process(app);
-    if (parser.positionalArguments().size() != 1)
-        parser.showHelp(2);
+    if (parser.positionalArguments().size() != 1) parser.showHelp(2);
 
     Recorder recorder(parser.positionalArguments().first(), QColor(parser.value(colorOpt)));
     if (!recorder.open()) {

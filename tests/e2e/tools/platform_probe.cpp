@@ -2,9 +2,11 @@
 // desktop services answer. The end-to-end tests use it to check the X11 services under a real
 // window manager without the rest of the program.
 //
-//   platform_probe [--mode string|normal] [--title T] [--geometry x,y,w,h] [--shape x,y,w,h]...
+//   platform_probe [--mode string|normal] [--label TITLE] [--rect x,y,w,h] [--shape x,y,w,h]...
 //                  [--fill #rrggbb] [--in-front] [--companion] [--report ms] [--area x,y,w,h]
 //                  [--point x,y] [--exit-after ms]
+//
+// (Not --geometry or --title: Qt's X11 platform takes those from the command line itself.)
 //
 // stdout, one line each:
 //   ready winid=0x... [companion=0x...]
@@ -23,7 +25,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-
 #include <cstdio>
 #include <optional>
 #include <unistd.h>
@@ -33,14 +34,12 @@ namespace {
 std::optional<QRect> parseRect(const QString& text)
 {
     const QStringList parts = text.split(',');
-    if (parts.size() != 4)
-        return std::nullopt;
+    if (parts.size() != 4) return std::nullopt;
     int v[4];
     for (int i = 0; i < 4; ++i) {
         bool ok = false;
         v[i] = parts[i].trimmed().toInt(&ok);
-        if (!ok)
-            return std::nullopt;
+        if (!ok) return std::nullopt;
     }
     return QRect(v[0], v[1], v[2], v[3]);
 }
@@ -50,8 +49,7 @@ std::optional<QRegion> parseRegion(const QString& text)
     QRegion region;
     for (const QString& part : text.split(';', Qt::SkipEmptyParts)) {
         auto rect = parseRect(part);
-        if (!rect)
-            return std::nullopt;
+        if (!rect) return std::nullopt;
         region += *rect;
     }
     return region;
@@ -71,10 +69,14 @@ QString hex(quintptr id)
 int xButton(Qt::MouseButton b)
 {
     switch (b) {
-    case Qt::LeftButton: return 1;
-    case Qt::MiddleButton: return 2;
-    case Qt::RightButton: return 3;
-    default: return 0;
+    case Qt::LeftButton:
+        return 1;
+    case Qt::MiddleButton:
+        return 2;
+    case Qt::RightButton:
+        return 3;
+    default:
+        return 0;
     }
 }
 
@@ -85,8 +87,8 @@ public:
     ProbeWindow(bool stringMode, QColor fill) : stringMode_(stringMode), fill_(fill)
     {
         if (stringMode_) {
-            setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus
-                           | Qt::WindowStaysOnBottomHint);
+            setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                           Qt::WindowStaysOnBottomHint);
             setAttribute(Qt::WA_TranslucentBackground);
             setAttribute(Qt::WA_ShowWithoutActivating);
         }
@@ -133,9 +135,10 @@ int main(int argc, char** argv)
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption modeOpt("mode", "string (desktop-level, translucent) or normal", "mode", "string");
-    const QCommandLineOption titleOpt("title", "window title", "title", "strandel-probe");
-    const QCommandLineOption geometryOpt("geometry", "x,y,w,h", "rect", "0,24,1440,400");
+    const QCommandLineOption modeOpt("mode", "string (desktop-level, translucent) or normal", "mode",
+                                     "string");
+    const QCommandLineOption titleOpt("label", "window title", "title", "strandel-probe");
+    const QCommandLineOption geometryOpt("rect", "window geometry x,y,w,h", "rect", "0,24,1440,400");
     const QCommandLineOption shapeOpt("shape", "input shape rectangle x,y,w,h (repeatable)", "rect");
     const QCommandLineOption fillOpt("fill", "colour of the shape (or the whole normal window)", "colour",
                                      "#e0a030");
@@ -152,7 +155,7 @@ int main(int argc, char** argv)
     const bool stringMode = parser.value(modeOpt) != "normal";
     const auto geometry = parseRect(parser.value(geometryOpt));
     if (!geometry) {
-        std::fputs("bad --geometry\n", stderr);
+        std::fputs("bad --rect\n", stderr);
         return 2;
     }
     QRegion shape;
@@ -201,9 +204,8 @@ int main(int argc, char** argv)
         companion->setGeometry(geometry->x() + 100, geometry->y() + 60, 300, 200);
         companion->show();
     }
-    QString ready = "ready winid=" + hex(window.winId());
-    if (companion)
-        ready += " companion=" + hex(companion->winId());
+    QString ready = "ready winid=" + hex(handle->winId());
+    if (companion) ready += " companion=" + hex(companion->winId());
     say(ready);
 
     QTimer report;
@@ -211,7 +213,7 @@ int main(int argc, char** argv)
     QObject::connect(&report, &QTimer::timeout, [&] {
         const QPoint at = point.value_or(desktop.pointerPos());
         say(QString("status winid=%1 idle=%2 topmost=%3 covered=%4 compositor=%5 front=%6 visible=%7")
-                .arg(hex(window.winId()))
+                .arg(hex(handle->winId()))
                 .arg(desktop.secondsSinceInput(), 0, 'f', 3)
                 .arg(hex(desktop.topmostWindowAt(at)))
                 .arg(desktop.isCovered(handle, area) ? 1 : 0)
@@ -219,8 +221,7 @@ int main(int argc, char** argv)
                 .arg(front ? 1 : 0)
                 .arg(window.isVisible() ? 1 : 0));
     });
-    if (period > 0)
-        report.start(period);
+    if (period > 0) report.start(period);
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
@@ -263,7 +264,6 @@ int main(int argc, char** argv)
         }
     });
 
-    if (parser.isSet(exitOpt))
-        QTimer::singleShot(parser.value(exitOpt).toInt(), &app, &QApplication::quit);
+    if (parser.isSet(exitOpt)) QTimer::singleShot(parser.value(exitOpt).toInt(), &app, &QApplication::quit);
     return app.exec();
 }

@@ -1,0 +1,193 @@
+#include "store/image_import.h"
+
+#include "store/library.h"
+#include "store/resources.h"
+
+#include <QColorSpace>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSaveFile>
+#include <QUuid>
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <libexif/exif-data.h>
+#include <libexif/exif-loader.h>
+#include <mutex>
+
+namespace {
+
+struct SampleRow
+{
+    int number;
+    const char* caption;
+};
+
+// The demonstration string's photos, in the order they hang.
+constexpr std::array<SampleRow, 7> sampleTable{{{3, "Pepper"},
+                                                {2, "Road trip"},
+                                                {6, "By Lumi, age 6"},
+                                                {4, "Chai o'clock"},
+                                                {7, "Sunday ride"},
+                                                {5, "Up north"},
+                                                {8, "Night market"}}};
+
+void configureImageLimits()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { QImageReader::setAllocationLimit(imageAllocationLimitMB); });
+}
+
+// The size that fits `max` on the longer side, truncated like `scaled`, never below one pixel.
+QSize fitted(QSize size, int max)
+{
+    const double s = double(max) / std::max(size.width(), size.height());
+    if (s >= 1) return size;
+    return {std::max(1, static_cast<int>(s * size.width())),
+            std::max(1, static_cast<int>(s * size.height()))};
+}
+
+// Qt paints without colour management, so everything is brought into sRGB once, here.
+QImage inSRgb(QImage image)
+{
+    const QColorSpace space = image.colorSpace();
+    if (space.isValid() && space != QColorSpace(QColorSpace::SRgb))
+        image.convertToColorSpace(QColorSpace::SRgb);
+    return image;
+}
+
+std::optional<QString> exifDateTimeOriginal(const QString& path)
+{
+    ExifLoader* loader = exif_loader_new();
+    if (!loader) return std::nullopt;
+    exif_loader_write_file(loader, QFile::encodeName(path).constData());
+    const unsigned char* bytes = nullptr;
+    unsigned int size = 0;
+    exif_loader_get_buf(loader, &bytes, &size);
+    std::optional<QString> text;
+    if (bytes && size > 0) {
+        if (ExifData* data = exif_data_new()) {
+            // Only reading: the library's repair of missing mandatory tags would be wasted work.
+            exif_data_unset_option(data, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+            exif_data_load_data(data, bytes, size);
+            const ExifEntry* entry =
+                exif_content_get_entry(data->ifd[EXIF_IFD_EXIF], EXIF_TAG_DATE_TIME_ORIGINAL);
+            if (entry && entry->format == EXIF_FORMAT_ASCII && entry->data && entry->size > 0) {
+                const char* chars = reinterpret_cast<const char*>(entry->data);
+                text = QString::fromLatin1(chars, static_cast<qsizetype>(strnlen(chars, entry->size)));
+            }
+            exif_data_unref(data);
+        }
+    }
+    exif_loader_unref(loader);
+    return text;
+}
+
+} // namespace
+
+std::optional<QImage> loadImage(const QString& path, int max)
+{
+    configureImageLimits();
+    if (max < 1) return std::nullopt;
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    // The scaled size is asked for before reading so that JPEG decodes at a reduced DCT scale;
+    // it is given in the stored orientation, which the reader turns upright afterwards.
+    const QSize stored = reader.size();
+    if (stored.isValid() && !stored.isEmpty()) {
+        if (qint64(stored.width()) * stored.height() > maxImagePixels) return std::nullopt;
+        reader.setScaledSize(fitted(stored, max));
+    }
+    QImage image = reader.read();
+    if (image.isNull()) return std::nullopt;
+    // Formats that report no size up front come back whole; bring them down here.
+    return inSRgb(scaled(image, max));
+}
+
+std::optional<ReferenceSeconds> photoDate(const QString& path)
+{
+    if (const std::optional<QString> text = exifDateTimeOriginal(path)) {
+        // A numeric pattern parsed by QDateTime is locale-independent; the result is local time.
+        const QDateTime taken = QDateTime::fromString(text->trimmed(), u"yyyy:MM:dd HH:mm:ss");
+        if (taken.isValid()) return toReferenceSeconds(taken);
+    }
+    // Some file systems answer zero instead of "unknown" for the birth time.
+    const QDateTime born = QFileInfo(path).birthTime();
+    if (born.isValid() && born.toMSecsSinceEpoch() != 0) return toReferenceSeconds(born);
+    return std::nullopt;
+}
+
+QImage scaled(const QImage& image, int max)
+{
+    if (image.isNull()) return image;
+    const double s = double(max) / std::max(image.width(), image.height());
+    if (s >= 1) return image;
+    const int width = static_cast<int>(s * image.width());
+    const int height = static_cast<int>(s * image.height());
+    if (width <= 0 || height <= 0) return image;
+    QImage out = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull()) return image;
+    return inSRgb(std::move(out));
+}
+
+std::optional<QImage> grayscale(const QImage& image)
+{
+    if (image.isNull()) return std::nullopt;
+    QImage flat(image.size(), QImage::Format_RGB32);
+    if (flat.isNull()) return std::nullopt;
+    flat.fill(Qt::black);
+    {
+        QPainter painter(&flat);
+        painter.drawImage(flat.rect(), image, image.rect());
+    }
+    QImage grey = flat.convertToFormat(QImage::Format_Grayscale8);
+    if (grey.isNull()) return std::nullopt;
+    return grey;
+}
+
+std::optional<QString> saveJPEG(const QImage& image)
+{
+    if (image.isNull()) return std::nullopt;
+    const QString name =
+        QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".jpg");
+    const QImage reduced = inSRgb(scaled(image, 1600));
+    // A fresh opaque image carries none of the source's text keys or colour profile, so the
+    // writer has no metadata to put in the file.
+    QImage pixels(reduced.size(), QImage::Format_RGB32);
+    if (pixels.isNull()) return std::nullopt;
+    pixels.fill(Qt::black);
+    {
+        QPainter painter(&pixels);
+        painter.drawImage(pixels.rect(), reduced, reduced.rect());
+    }
+    QSaveFile out(Library::store() + u'/' + name);
+    if (!out.open(QIODevice::WriteOnly)) return std::nullopt;
+    QImageWriter writer(&out, "jpeg");
+    writer.setQuality(88);
+    if (!writer.write(pixels)) {
+        out.cancelWriting();
+        return std::nullopt;
+    }
+    if (!out.commit()) return std::nullopt;
+    return name;
+}
+
+std::vector<SamplePhoto> samplePhotos()
+{
+    const QString resources = resourceFolder();
+    if (resources.isEmpty()) return {};
+    const QString folder = resources + QStringLiteral("/Samples");
+    if (!QFileInfo(folder).isDir()) return {};
+    std::vector<SamplePhoto> found;
+    for (const SampleRow& row : sampleTable) {
+        const QString path = folder + QStringLiteral("/sample-%1.jpg").arg(row.number);
+        if (QFileInfo(path).isFile()) found.push_back({path, QString::fromUtf8(row.caption)});
+    }
+    return found;
+}

@@ -1,0 +1,34 @@
+#include "string/photo.h"
+
+#include "store/config.h"
+#include "store/image_import.h"
+#include "store/library.h"
+
+#include <cmath>
+
+std::unique_ptr<Photo> Photo::make(const PhotoRecord& record)
+{
+    auto image = loadImage(photoURL(record.file), 420);
+    if (!image || image->isNull())
+        return nullptr;
+    return std::make_unique<Photo>(record, std::move(*image));
+}
+
+Photo::Photo(const PhotoRecord& record, QImage picture) : r(record), thumb(std::move(picture))
+{
+}
+
+double Photo::aspect() const
+{
+    return thumb.height() > 0 ? double(thumb.width()) / double(thumb.height()) : 1.0;
+}
+
+double Photo::width() const
+{
+    return std::round(cfg().cardWidth() * r.scale.value_or(1.0));
+}
+
+CardLayout Photo::layout() const
+{
+    return cardLayout(cfg().frame, width(), aspect(), !r.caption.isEmpty());
+}

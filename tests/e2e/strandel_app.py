@@ -1,0 +1,73 @@
+"""Starting the real program in a harness session and reading what it reports."""
+
+import configparser
+import json
+import os
+import signal
+import time
+
+from harness import E2EError, program, tool, wait_for
+
+TWINE = (148, 112, 79)  # the string's default colour, 0.58 0.44 0.31
+
+
+class Strandel:
+    """The program running in a session, with its status file and settings file at hand."""
+
+    def __init__(self, session, extra_env=None, name="strandel"):
+        self.s = session
+        self.status_path = os.path.join(session.dir, "status-%s.json" % name)
+        env = {"STRANDEL_STATUS_FILE": self.status_path}
+        env.update(extra_env or {})
+        self.proc = session.start([program()], name=name, extra_env=env)
+        self.win = int(session.wait_for(lambda: self.status().get("window"), process=self.proc,
+                                        message="the string window", timeout=20))
+        session.wait_for(lambda: self.win in session.stacking() and session.viewable(self.win),
+                         process=self.proc, message="the string window to be managed and shown")
+
+    def status(self):
+        try:
+            with open(self.status_path) as f:
+                return json.load(f)
+        except (OSError, ValueError):
+            return {}
+
+    def wait_status(self, key, value, message, timeout=10.0):
+        self.s.wait_for(lambda: self.status().get(key) == value, process=self.proc, timeout=timeout,
+                        message=message)
+
+    @property
+    def config_path(self):
+        return os.path.join(self.s.env["XDG_CONFIG_HOME"], "Strandel", "Strandel.conf")
+
+    def settings(self):
+        """The settings file as {section: {key: value}} (QSettings' INI: [General] and groups)."""
+        parser = configparser.RawConfigParser(strict=False)
+        parser.optionxform = str
+        if os.path.exists(self.config_path):
+            parser.read(self.config_path)
+        return {sec: dict(parser.items(sec)) for sec in parser.sections()}
+
+    def pins(self):
+        return {int(k): tuple(float(v) for v in val.split(",")) for k, val in self.settings().get("pins", {}).items()}
+
+    def state(self):
+        return self.s.xprop_atoms(self.win, "_NET_WM_STATE")
+
+    def terminate(self, timeout=5.0):
+        os.kill(self.proc.pid, signal.SIGTERM)
+        start = time.monotonic()
+        self.proc.popen.wait(timeout)
+        return self.proc.popen.returncode, time.monotonic() - start
+
+
+def darkest_twine(image, x, y0, y1):
+    """The row between y0 and y1 at column x whose colour is nearest the twine colour, and the
+    distance of that colour from it."""
+    best, best_d = None, 1e9
+    for y in range(y0, y1):
+        c = image.pixel(x, y)
+        d = sum(abs(a - b) for a, b in zip(c[:3], TWINE))
+        if d < best_d:
+            best, best_d = y, d
+    return best, best_d

@@ -1,0 +1,98 @@
+#include "scene/ornaments.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+QImage canvas(int w = 120, int h = 120)
+{
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    return img;
+}
+
+TEST(Glow, FaintGlowsAreSkippedAndStrongOnesClamped)
+{
+    QImage faint = canvas(), full = canvas(), over = canvas();
+    {
+        QPainter p(&faint);
+        glow(p, QPointF(60, 60), Rgb{1, 0.5, 0.2}, 40, 0.01);
+    }
+    EXPECT_EQ(faint.pixelColor(60, 60).alpha(), 0);
+    {
+        QPainter p(&full);
+        glow(p, QPointF(60, 60), Rgb{1, 0.5, 0.2}, 40, 1.0);
+    }
+    {
+        QPainter p(&over);
+        glow(p, QPointF(60, 60), Rgb{1, 0.5, 0.2}, 40, 1.5);
+    }
+    EXPECT_GT(full.pixelColor(60, 60).alpha(), 200);
+    EXPECT_EQ(full, over);
+    EXPECT_EQ(full.pixelColor(60 + 45, 60).alpha(), 0) << "nothing beyond the radius";
+}
+
+TEST(Glow, OneSpritePerColourWhateverTheAlphaArgument)
+{
+    QImage img = canvas();
+    QPainter p(&img);
+    const int before = glowSpriteCount();
+    glow(p, QPointF(10, 10), Rgb{0.11, 0.22, 0.33}, 10, 0.5);
+    glow(p, QPointF(10, 10), Rgb{0.11, 0.22, 0.33}, 10, 0.9);
+    EXPECT_EQ(glowSpriteCount(), before + 1);
+    glow(p, QPointF(10, 10), Rgb{0.11, 0.22, 0.33, 0.5}, 10, 0.9);
+    EXPECT_EQ(glowSpriteCount(), before + 2);
+}
+
+TEST(StarPath, TenVerticesFirstStraightUp)
+{
+    const QPainterPath s = starPath(QPointF(50, 50), 11);
+    // moveTo + 9 lineTo + the closing line back to the start.
+    ASSERT_GE(s.elementCount(), 10);
+    EXPECT_NEAR(s.elementAt(0).x, 50, 1e-9);
+    EXPECT_NEAR(s.elementAt(0).y, 39, 1e-9);
+    EXPECT_NEAR(std::hypot(s.elementAt(1).x - 50, s.elementAt(1).y - 50), 11 * 0.45, 1e-9);
+    EXPECT_EQ(s.elementAt(s.elementCount() - 1).x, s.elementAt(0).x);
+    const QPainterPath sparkle = starPath(QPointF(0, 0), 4, 4, 0.25, 0);
+    EXPECT_NEAR(sparkle.elementAt(2).x, 4, 1e-9) << "the second tip points right";
+}
+
+TEST(Ornaments, StarGlowsEvenByDay)
+{
+    QImage img = canvas();
+    QPainter p(&img);
+    drawStar(p, QPointF(60, 20), 0, 0, 0);
+    p.end();
+    // At t = 0, seed 0 the star hangs straight down 24 points; its glow reaches beyond its tips.
+    EXPECT_GT(img.pixelColor(60, 44).alpha(), 200);
+    EXPECT_GT(img.pixelColor(60 + 18, 44).alpha(), 0);
+}
+
+TEST(Ornaments, DiyaFlameAtRest)
+{
+    const QPointF tip = diyaFlameTip(QPointF(100, 50), 0, 0);
+    EXPECT_NEAR(tip.x(), 111, 1e-9);
+    EXPECT_NEAR(tip.y(), 50 + 22 - 14, 1e-9);
+}
+
+TEST(Ornaments, ClipFallsBackToWood)
+{
+    QImage wood = canvas(40, 40), unknown = canvas(40, 40), red = canvas(40, 40);
+    for (auto [img, key] : {std::pair{&wood, "wood"}, std::pair{&unknown, "plaid"}, std::pair{&red, "red"}}) {
+        QPainter p(img);
+        p.translate(20, 15);
+        drawClip(p, QString::fromLatin1(key));
+    }
+    EXPECT_EQ(wood, unknown);
+    EXPECT_NE(wood, red);
+    const QColor face = wood.pixelColor(20 + 2, 15 + 8);
+    EXPECT_NEAR(face.redF(), 0.85, 0.03);
+    EXPECT_NEAR(face.greenF(), 0.69, 0.03);
+}
+
+} // namespace
