@@ -2,6 +2,7 @@
 
 #include "almanac/sky.h"
 #include "almanac/sound.h"
+#include "cards/fonts.h"
 #include "platform/desktop.h"
 #include "platform/window_system.h"
 #include "store/config.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
@@ -30,7 +32,7 @@ App::~App() = default;
 
 void App::applicationDidFinishLaunching()
 {
-    // Handwriting fonts are registered here once cards are drawn.
+    registerFonts();
     const Config& c = cfg();
     lights_ = c.lights;
     festival_ = c.festival;
@@ -204,6 +206,13 @@ void App::writeStatus()
     o["toast"] = view->toast ? view->toast->text : QString();
     o["nails"] = int(view->rope.pins.size());
     o["window"] = QString::number(win->winId());
+    QJsonArray cards;
+    for (const auto& ph : view->photos) {
+        const QPointF c = view->mapToGlobal(view->cardCenter(*ph));
+        cards.append(QJsonArray{qRound(c.x()), qRound(c.y()), qRound(ph->layout().size.width()),
+                                qRound(ph->layout().size.height()), ph->showsBack()});
+    }
+    o["cards"] = cards;
     const QByteArray json = QJsonDocument(o).toJson(QJsonDocument::Compact);
     static QByteArray last;
     if (json == last)

@@ -1,6 +1,7 @@
 #include "app/app.h"
 #include "app/single_instance.h"
 #include "app/unix_signals.h"
+#include "cards/fonts.h"
 #include "platform/x11_desktop.h"
 #include "string/string_view.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     QApplication app(argc, argv);
+    registerFonts(); // before anything measures text
     QApplication::setApplicationName(QStringLiteral("Strandel"));
     QApplication::setOrganizationName(QStringLiteral("Strandel"));
     QApplication::setApplicationVersion(QStringLiteral(STRANDEL_VERSION));

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -117,7 +118,6 @@ void drawBack(QPainter& p, const Photo& photo, const QSizeF& size, QPaintDevice*
 {
     const double w = size.width();
     const double h = size.height();
-    p.fillRect(QRectF(QPointF(0, 0), size), backPaper);
     strokeInset(p, size, 0.3, 0.07, 0.6);
 
     const double m = 0.1 * w;
@@ -169,10 +169,8 @@ void drawFront(QPainter& p, const Photo& photo, const CardLayout& l, const QImag
                bool holi, QPaintDevice* device)
 {
     const bool bare = cfg().frame == QLatin1String("bare");
-    if (!bare) {
-        p.fillRect(QRectF(QPointF(0, 0), l.size), frontPaper);
+    if (!bare)
         strokeInset(p, l.size, 0.25, 0.06, 0.5);
-    }
 
     if (develop >= 1) {
         putFill(p, picture, l.image, 1);
@@ -239,72 +237,72 @@ std::array<int, 3> boxesForGauss(double sigma)
     return sizes;
 }
 
+// The shadow's coverage while it is blurred: alpha × 256 in 16 bits, so rounding in the six
+// passes stays well below one step of the final 8-bit alpha. Window sums are integers, whose
+// additions don't hold up the next pixel the way floating-point ones do.
+using Coverage = std::uint16_t;
+constexpr int coverageScale = 256;
+
+// Divides a window sum by the window's size n = 2r + 1 as a multiplication by 2^32 / n, rounded
+// up: a sum of at most n × 65280 then comes out exact when it is a multiple of n and never above
+// 65280, so no clamp is needed.
+struct Average
+{
+    explicit Average(int r) : mul((std::uint64_t(1) << 32) / std::uint64_t(2 * r + 1) + 1) {}
+    Coverage operator()(std::uint32_t sum) const { return Coverage((sum * mul) >> 32); }
+    std::uint64_t mul;
+};
+
 // Box blurs of the given radii along every row of `buf` (w × h values, zero beyond the edges).
 // Each row is blurred by all the boxes while it is in the cache; the running sum reads from a
 // zero-padded copy, so the inner loop has no edge tests and its cost doesn't depend on the radius.
-void blurRows(std::vector<float>& buf, int w, int h, const std::array<int, 3>& radii)
+void blurRows(std::vector<Coverage>& buf, int w, int h, const std::array<int, 3>& radii)
 {
     const int maxR = *std::max_element(radii.begin(), radii.end());
-    std::vector<float> padded(size_t(w + 2 * maxR + 1), 0.0f);
+    std::vector<Coverage> padded(size_t(w + 2 * maxR + 1), 0);
     for (int y = 0; y < h; ++y) {
-        float* row = buf.data() + size_t(y) * size_t(w);
+        Coverage* row = buf.data() + size_t(y) * size_t(w);
         for (int r : radii) {
             if (r <= 0)
                 continue;
-            const float inv = 1.0f / float(2 * r + 1);
-            // padded[r + x] = row[x]; r zeros before, r + 1 after.
-            std::fill(padded.begin(), padded.begin() + r, 0.0f);
+            const Average average(r);
+            // padded[r + x] = row[x], with r zeros before and r + 1 after.
+            std::fill(padded.begin(), padded.begin() + r, Coverage(0));
             std::copy(row, row + w, padded.begin() + r);
-            std::fill(padded.begin() + r + w, padded.begin() + 2 * r + w + 1, 0.0f);
-            const float* p = padded.data();
-            float sum = 0;
+            std::fill(padded.begin() + r + w, padded.begin() + 2 * r + w + 1, Coverage(0));
+            const Coverage* p = padded.data();
+            std::uint32_t sum = 0;
             for (int i = 0; i < 2 * r + 1; ++i)
                 sum += p[i];
             for (int x = 0; x < w; ++x) {
-                row[x] = sum * inv;
-                sum += p[x + 2 * r + 1] - p[x];
+                row[x] = average(sum);
+                sum += std::uint32_t(int(p[x + 2 * r + 1]) - int(p[x])); // wraps back, never below 0
             }
         }
     }
 }
 
-// One row step of the column blur: write the current window sums, then slide every window down
-// by one row. Fixed blocks of eight let the compiler turn the block into vector instructions;
-// the pointers never overlap.
-void columnStep(float* __restrict dst, float* __restrict sums, const float* __restrict add,
-                const float* __restrict sub, int w, float inv)
-{
-    constexpr int block = 8;
-    int x = 0;
-    for (; x + block <= w; x += block)
-        for (int k = x; k < x + block; ++k) {
-            const float v = sums[k];
-            dst[k] = v * inv;
-            sums[k] = v + add[k] - sub[k];
-        }
-    for (; x < w; ++x) {
-        const float v = sums[x];
-        dst[x] = v * inv;
-        sums[x] = v + add[x] - sub[x];
-    }
-}
-
 // A box blur of radius r down every column, from `in` to `out` (w × h values, zero beyond the
 // edges). It goes a row at a time with a running sum per column, so memory is read in order.
-void blurColumns(const std::vector<float>& in, std::vector<float>& out, int w, int h, int r)
+void blurColumns(const std::vector<Coverage>& in, std::vector<Coverage>& out, int w, int h, int r)
 {
-    const float inv = 1.0f / float(2 * r + 1);
-    std::vector<float> sums(size_t(w), 0.0f);
-    const std::vector<float> zeros(size_t(w), 0.0f);
+    const Average average(r);
+    std::vector<std::uint32_t> sums(size_t(w), 0);
+    const std::vector<Coverage> zeros(size_t(w), 0);
     for (int y = 0; y <= std::min(r, h - 1); ++y) {
-        const float* src = in.data() + size_t(y) * size_t(w);
+        const Coverage* src = in.data() + size_t(y) * size_t(w);
         for (int x = 0; x < w; ++x)
             sums[size_t(x)] += src[x];
     }
     for (int y = 0; y < h; ++y) {
-        const float* add = y + r + 1 < h ? in.data() + size_t(y + r + 1) * size_t(w) : zeros.data();
-        const float* sub = y - r >= 0 ? in.data() + size_t(y - r) * size_t(w) : zeros.data();
-        columnStep(out.data() + size_t(y) * size_t(w), sums.data(), add, sub, w, inv);
+        const Coverage* add = y + r + 1 < h ? in.data() + size_t(y + r + 1) * size_t(w) : zeros.data();
+        const Coverage* sub = y - r >= 0 ? in.data() + size_t(y - r) * size_t(w) : zeros.data();
+        Coverage* dst = out.data() + size_t(y) * size_t(w);
+        std::uint32_t* sum = sums.data();
+        for (int x = 0; x < w; ++x) {
+            dst[x] = average(sum[x]);
+            sum[x] = sum[x] + add[x] - sub[x];
+        }
     }
 }
 
@@ -366,7 +364,14 @@ std::optional<QImage> renderCard(const Photo& photo, double width, const QImage&
     QImage img(int(pw), int(ph), QImage::Format_ARGB32_Premultiplied);
     if (img.isNull())
         return std::nullopt;
-    img.fill(Qt::transparent);
+    // The bitmap is the card's size rounded down, so the paper covers every pixel of it: filling
+    // the bitmap is filling the card, and much cheaper than painting it.
+    if (back)
+        img.fill(backPaper);
+    else if (cfg().frame != QLatin1String("bare"))
+        img.fill(frontPaper);
+    else
+        img.fill(Qt::transparent);
     img.setDotsPerMeterX(dotsPerMeter72);
     img.setDotsPerMeterY(dotsPerMeter72);
 
@@ -401,17 +406,17 @@ std::optional<QImage> withShadow(const QImage& card, double scale)
     // as twice the Gaussian's standard deviation, as CSS defines shadow blur.
     const int offset = int(std::lround(5 * scale));
     const double sigma = 11 * scale / 2;
-    std::vector<float> a(size_t(w) * size_t(h), 0.0f);
-    std::vector<float> tmp(a.size(), 0.0f);
+    std::vector<Coverage> a(size_t(w) * size_t(h), 0);
+    std::vector<Coverage> tmp(a.size());
     const int cw = src.width();
     for (int y = 0; y < src.height(); ++y) {
         const int ty = y + pad + offset;
         if (ty >= h)
             break;
         const auto* line = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-        float* dst = a.data() + size_t(ty) * size_t(w) + size_t(pad);
+        Coverage* dst = a.data() + size_t(ty) * size_t(w) + size_t(pad);
         for (int x = 0; x < cw; ++x)
-            dst[x] = float(qAlpha(line[x]));
+            dst[x] = Coverage(qAlpha(line[x]) * coverageScale);
     }
     // Boxes along rows and along columns commute, so all the row passes go first.
     std::array<int, 3> radii = boxesForGauss(sigma);
@@ -426,13 +431,13 @@ std::optional<QImage> withShadow(const QImage& card, double scale)
     }
 
     // Black at 0.36 of the blurred coverage, premultiplied: only the alpha byte is set.
-    constexpr float shadowAlpha = 0.36f;
+    constexpr std::uint32_t shadowAlpha = 23593; // 0.36 × 2^16
     for (int y = 0; y < h; ++y) {
         auto* line = reinterpret_cast<QRgb*>(canvas.scanLine(y));
-        const float* row = a.data() + size_t(y) * size_t(w);
+        const Coverage* row = a.data() + size_t(y) * size_t(w);
         for (int x = 0; x < w; ++x) {
-            const float v = std::clamp(row[x] * shadowAlpha + 0.5f, 0.0f, 255.0f);
-            line[x] = QRgb(unsigned(v) << 24);
+            const std::uint32_t alpha = std::min<std::uint32_t>((row[x] * shadowAlpha + (1u << 23)) >> 24, 255);
+            line[x] = QRgb(alpha << 24);
         }
     }
 

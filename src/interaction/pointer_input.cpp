@@ -1,3 +1,4 @@
+#include "almanac/sound.h"
 #include "string/geometry.h"
 #include "string/string_view.h"
 
@@ -13,28 +14,56 @@ void StringView::mousePressEvent(QMouseEvent* event)
         QWidget::mousePressEvent(event);
         return;
     }
-    const QPointF p = event->position();
+    pressAt(event->position(), 1);
+    event->accept();
+}
+
+void StringView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // Qt reports the second press of a double-click here (a third press comes as a plain
+    // press again), which is exactly a click count of two.
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    pressAt(event->position(), 2);
+    event->accept();
+}
+
+void StringView::pressAt(QPointF p, int clicks)
+{
     downAt = p;
     moved = 0;
     if (auto nail = pinNear(p, 12)) {
         grabbed = *nail;
         grabOffset = rope.pins[*nail] - p;
+    } else if (Photo* ph = photo(p)) {
+        if (clicks == 2) {
+            ph->flipTarget = ph->flip > 0.5 ? 0 : 1;
+            Sound::rustle(0.6);
+        } else {
+            pressed = ph;
+            pressTime = time;
+            grabOffset = rope.pts[size_t(ph->r.at)] - p;
+        }
     } else if (auto point = nearestPoint(p, 25)) {
-        // A press on a photo (tap, slide, lift, double-click turn-over) is tested before this
-        // once photos hang.
         grabbed = *point;
         grabOffset = QPointF(0, 0);
     } else {
-        event->ignore();
         return;
     }
     motion = 1;
-    event->accept();
 }
 
 void StringView::mouseMoveEvent(QMouseEvent* event)
 {
     moved = std::max(moved, len(event->position() - downAt));
+    // A press held still turns into a lift here; a lifted photo dragged far lets go of it,
+    // once photos can be lifted.
+    if (pressed && !pressed->lifted && moved > 5) {
+        dragged = pressed;
+        pressed = nullptr;
+    }
     event->accept();
 }
 
@@ -44,8 +73,20 @@ void StringView::mouseReleaseEvent(QMouseEvent* event)
         QWidget::mouseReleaseEvent(event);
         return;
     }
+    if (pressed && !pressed->lifted) {
+        // A tap: the card swings away from the side it was tapped on.
+        pressed->spin += downAt.x() < rope.pts[size_t(pressed->r.at)].x() ? 3.5 : -3.5;
+        // Birthday confetti and Holi colour puffs join here, once particles exist.
+    }
+    if (dragged) {
+        Sound::snap(0.8);
+        save();
+    }
     if (grabbed && rope.isNail(*grabbed))
         savePins();
+    pressed = nullptr;
+    dragged = nullptr;
     grabbed.reset();
+    motion = 1;
     event->accept();
 }

@@ -139,9 +139,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void pressAt(QPointF p, int clicks);
     double lightTarget() const;
     bool interacting() const;
     void handleNotification(const QString& name);

@@ -14,7 +14,7 @@ TWINE = (148, 112, 79)  # the string's default colour, 0.58 0.44 0.31
 class Strandel:
     """The program running in a session, with its status file and settings file at hand."""
 
-    def __init__(self, session, extra_env=None, name="strandel"):
+    def __init__(self, session, extra_env=None, name="strandel", wait_shown=True):
         self.s = session
         self.status_path = os.path.join(session.dir, "status-%s.json" % name)
         env = {"STRANDEL_STATUS_FILE": self.status_path}
@@ -22,8 +22,9 @@ class Strandel:
         self.proc = session.start([program()], name=name, extra_env=env)
         self.win = int(session.wait_for(lambda: self.status().get("window"), process=self.proc,
                                         message="the string window", timeout=20))
-        session.wait_for(lambda: self.win in session.stacking() and session.viewable(self.win),
-                         process=self.proc, message="the string window to be managed and shown")
+        if wait_shown:
+            session.wait_for(lambda: self.win in session.stacking() and session.viewable(self.win),
+                             process=self.proc, message="the string window to be managed and shown")
 
     def status(self):
         try:
@@ -71,3 +72,46 @@ def darkest_twine(image, x, y0, y1):
         if d < best_d:
             best, best_d = y, d
     return best, best_d
+
+
+def write_library(session, photos, settings=None):
+    """Puts sample pictures in the library folder with a records file naming them, before the
+    program starts. `photos` is a list of (sample number, rope index, caption)."""
+    import shutil
+    import uuid
+    from harness import REPO
+    lib = os.path.join(session.env["XDG_DATA_HOME"], "Strandel")
+    os.makedirs(lib, mode=0o700, exist_ok=True)
+    records = []
+    for number, at, caption in photos:
+        name = str(uuid.uuid4()).upper()
+        shutil.copy(os.path.join(REPO, "resources", "Samples", "sample-%d.jpg" % number),
+                    os.path.join(lib, name + ".jpg"))
+        records.append({"id": name, "file": name + ".jpg", "at": at, "caption": caption, "note": "",
+                        "added": -63114076800, "onThisDay": False})
+    with open(os.path.join(lib, "photos.json"), "w") as f:
+        json.dump(records, f)
+    if settings:
+        conf = os.path.join(session.env["XDG_CONFIG_HOME"], "Strandel")
+        os.makedirs(conf, exist_ok=True)
+        with open(os.path.join(conf, "Strandel.conf"), "w") as f:
+            f.write("[General]\n" + "".join("%s=%s\n" % kv for kv in settings.items()))
+    return lib
+
+
+def count_pixels(image, box, predicate, step=2, outside=()):
+    """How many sampled pixels inside box (x0, y0, x1, y1), and outside every rectangle of
+    `outside`, satisfy predicate((r, g, b))."""
+    x0, y0, x1, y1 = box
+
+    def excluded(x, y):
+        return any(a <= x < c and b <= y < d for a, b, c, d in outside)
+
+    return sum(1 for y in range(y0, y1, step) for x in range(x0, x1, step)
+               if not excluded(x, y) and predicate(image.pixel(x, y)[:3]))
+
+
+def card_boxes(status, margin=20):
+    """The cards' rectangles (with a margin for the clip and the swing) from the status file."""
+    return [(cx - w // 2 - margin, cy - h // 2 - margin - 16, cx + w // 2 + margin, cy + h // 2 + margin)
+            for cx, cy, w, h, _ in status.get("cards", [])]

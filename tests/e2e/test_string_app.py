@@ -82,6 +82,7 @@ class StringApp(unittest.TestCase):
             self.assertEqual(desk.count("press"), 1, "the press on the nail did not reach the desktop")
 
             # A new start puts the end where it was left.
+            s.mousemove(700, 850)  # away from the string, so it can come to rest
             code, _ = app.terminate()
             self.assertEqual(code, 0)
             again = Strandel(s, name="again")

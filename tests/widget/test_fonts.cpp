@@ -170,15 +170,26 @@ TEST_F(Fonts, CharactersTheFontLacksAreDrawnFromKalamThenFarsanAtTheFontsSize)
 {
     const char32_t ka = U'\u0915';     // DEVANAGARI LETTER KA
     const char32_t gujKa = U'\u0A95';  // GUJARATI LETTER KA
+    const char32_t micro = U'\u00B5';
+    const char32_t litre = U'\u2113';  // SCRIPT SMALL L
+    const char32_t cCircumflex = U'\u0109';
     const auto has = [](const char* family, char32_t c) {
         return QRawFont::fromFont(QFont(QLatin1String(family))).supportsCharacter(c);
     };
-    // What the shipped fonts cover, which is what makes each case below need its fallback.
+    // What the shipped fonts cover, which is what makes each case below need its fallback. The
+    // Latin-script cases matter most: for those the system's own fallback would pick a system
+    // font (DejaVu and the like have all three), not the handwriting.
     ASSERT_FALSE(has("Caveat", ka));
     ASSERT_TRUE(has("Kalam", ka));
     ASSERT_FALSE(has("Kalam", gujKa));
     ASSERT_FALSE(has("Caveat", gujKa));
     ASSERT_TRUE(has("Farsan", gujKa));
+    ASSERT_FALSE(has("Patrick Hand", micro));
+    ASSERT_TRUE(has("Kalam", micro));
+    ASSERT_FALSE(has("Caveat", litre));
+    ASSERT_TRUE(has("Kalam", litre));
+    ASSERT_FALSE(has("Kalam", cCircumflex));
+    ASSERT_TRUE(has("Farsan", cCircumflex));
 
     struct Case
     {
@@ -191,6 +202,9 @@ TEST_F(Fonts, CharactersTheFontLacksAreDrawnFromKalamThenFarsanAtTheFontsSize)
         {"Caveat-Regular", QStringLiteral("Chai \u0A9A\u0ABE"), {{"Caveat", 24}, {"Farsan", 24}}},
         {"Kalam-Regular", QStringLiteral("Chai \u0A9A\u0ABE"), {{"Kalam", 20}, {"Farsan", 20}}},
         {"PatrickHand-Regular", QStringLiteral("Trip \u0915"), {{"Patrick Hand", 21}, {"Kalam", 21}}},
+        {"PatrickHand-Regular", QStringLiteral("Tiny: 5 \u00B5m"), {{"Patrick Hand", 21}, {"Kalam", 21}}},
+        {"Caveat-Regular", QStringLiteral("Milk 2 \u2113"), {{"Caveat", 24}, {"Kalam", 24}}},
+        {"Kalam-Regular", QStringLiteral("\u0108u vi? \u0109i tie"), {{"Kalam", 20}, {"Farsan", 20}}},
     };
     QImage card = cardImage();
     for (const Case& c : cases) {

@@ -1,6 +1,12 @@
 #include "string_fixture.h"
 
 #include "store/defaults.h"
+#include "store/library.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMouseEvent>
+#include <QTemporaryDir>
 
 #include <QTest>
 
@@ -68,6 +74,100 @@ TEST_F(Grabbing, PluckFlicksTheMiddleUp)
     view->step();
     EXPECT_LT(view->rope.pts[30].y(), y - 3);
     EXPECT_EQ(view->motion, 1);
+}
+
+} // namespace
+
+namespace {
+
+class PhotoGestures : public Grabbing
+{
+protected:
+    QTemporaryDir library;
+    Photo* ph = nullptr;
+
+    void SetUp() override
+    {
+        Library::setStoreForTesting(library.path());
+        Grabbing::SetUp();
+        PhotoRecord r;
+        r.file = QStringLiteral("X.jpg");
+        r.at = 30;
+        QImage img(300, 200, QImage::Format_RGB32);
+        img.fill(Qt::darkCyan);
+        view->photos.push_back(std::make_unique<Photo>(r, img));
+        ph = view->photos.back().get();
+        settle();
+    }
+    void TearDown() override { Library::setStoreForTesting(QString()); }
+
+    QPointF onCard(double dx = 0) const { return view->cardCenter(*ph) + QPointF(dx, 0); }
+    void send(QEvent::Type type, QPointF p)
+    {
+        QMouseEvent e(type, p, view->mapToGlobal(p), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, {});
+        QApplication::sendEvent(view.get(), &e);
+    }
+    void move(QPointF p)
+    {
+        QMouseEvent e(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(view.get(), &e);
+    }
+};
+
+TEST_F(PhotoGestures, DoubleClickTurnsOverOnceAndATripleClickIsAPress)
+{
+    const QPointF p = onCard();
+    send(QEvent::MouseButtonPress, p);
+    send(QEvent::MouseButtonRelease, p);
+    send(QEvent::MouseButtonDblClick, p);
+    EXPECT_EQ(ph->flipTarget, 1);
+    EXPECT_EQ(view->pressed, nullptr) << "nothing else is recorded for a double-click";
+    send(QEvent::MouseButtonRelease, p);
+    send(QEvent::MouseButtonPress, p); // the third click
+    EXPECT_EQ(view->pressed, ph);
+    EXPECT_EQ(ph->flipTarget, 1);
+    send(QEvent::MouseButtonRelease, p);
+}
+
+TEST_F(PhotoGestures, TapSwingsAwayFromTheTappedSide)
+{
+    for (auto [dx, sign] : {std::pair{-20.0, 1.0}, std::pair{20.0, -1.0}}) {
+        ph->spin = 0;
+        send(QEvent::MouseButtonPress, onCard(dx));
+        move(onCard(dx) + QPointF(5, 0)); // exactly 5 points is still a tap
+        EXPECT_EQ(view->pressed, ph);
+        send(QEvent::MouseButtonRelease, onCard(dx));
+        EXPECT_DOUBLE_EQ(ph->spin, 3.5 * sign);
+    }
+    EXPECT_FALSE(QFile::exists(Library::file())) << "a tap saves nothing";
+}
+
+TEST_F(PhotoGestures, DragBeyondFivePointsSlidesAndSaves)
+{
+    const QPointF p = onCard();
+    send(QEvent::MouseButtonPress, p);
+    move(p + QPointF(6, 0));
+    EXPECT_EQ(view->dragged, ph);
+    EXPECT_EQ(view->pressed, nullptr);
+    view->mouse = view->rope.pts[40] - view->grabOffset;
+    view->step();
+    EXPECT_EQ(ph->r.at, 40);
+    EXPECT_EQ(view->grabbed, 40);
+    send(QEvent::MouseButtonRelease, p);
+    const auto saved = Library::load();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].at, 40);
+    EXPECT_FALSE(view->grabbed.has_value());
+}
+
+TEST_F(PhotoGestures, NailBeatsThePhotoUnderIt)
+{
+    view->rope.pins[30] = view->rope.pts[30];
+    send(QEvent::MouseButtonPress, view->rope.pts[30] + QPointF(0, 8));
+    EXPECT_EQ(view->grabbed, 30);
+    EXPECT_EQ(view->pressed, nullptr);
+    send(QEvent::MouseButtonRelease, view->rope.pts[30]);
 }
 
 } // namespace

@@ -1,0 +1,49 @@
+#!/usr/bin/python3
+"""How much CPU the quiet string costs: starts the program in a headless session (as the
+end-to-end tests do), parks the pointer away from the string, waits for the frame rate to drop,
+then reads the process's CPU time over a window.
+
+    bench/measure_idle_cpu.py --program build/src/strandel [--seconds 60] [--hidden]
+"""
+
+import argparse
+import os
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+
+from harness import PROGRAM_ENV, Session, cpu_seconds  # noqa: E402
+from strandel_app import Strandel  # noqa: E402
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--seconds", type=float, default=60)
+    parser.add_argument("--hidden", action="store_true", help="measure with the string hidden (idle tick)")
+    parser.add_argument("--lights", default="off", help="the lights setting during the measurement")
+    args = parser.parse_args()
+    os.environ[PROGRAM_ENV] = os.path.abspath(args.program)
+
+    with Session(name="idle-cpu") as s:
+        conf = os.path.join(s.env["XDG_CONFIG_HOME"], "Strandel")
+        os.makedirs(conf, exist_ok=True)
+        with open(os.path.join(conf, "Strandel.conf"), "w") as f:
+            f.write("[General]\nlights=%s\nfestival=off\nhidden=%s\n" % (args.lights, "true" if args.hidden else "false"))
+        s.mousemove(700, 880)
+        app = Strandel(s, wait_shown=not args.hidden)
+        want = (2,) if args.hidden else (5,)
+        s.wait_for(lambda: app.status().get("hz") in want, timeout=60, message="the quiet frame rate")
+        time.sleep(2)
+        start_cpu, start = cpu_seconds(app.proc.pid), time.monotonic()
+        time.sleep(args.seconds)
+        used, took = cpu_seconds(app.proc.pid) - start_cpu, time.monotonic() - start
+        print("quiet string (%s, lights %s): %.3f s CPU in %.1f s = %.3f %% of one core (rate %s Hz)"
+              % ("hidden" if args.hidden else "shown", args.lights, used, took, 100 * used / took,
+                 app.status().get("hz")))
+
+
+if __name__ == "__main__":
+    main()
