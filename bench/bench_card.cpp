@@ -6,26 +6,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include "bench_app.h"
 #include <QImage>
 
 namespace {
 
-// Fonts and painting need an application object; the benchmark library owns main(), so one is
-// made on first use and lives until the process ends.
+// Fonts and painting need an application object; the benchmark library owns main().
 void ensureApplication()
 {
-    static int argc = 1;
-    static char name[] = "strandel_bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        auto* a = new QGuiApplication(argc, argv);
-        registerFonts();
-        return a;
-    }();
-    (void)app;
+    ensureBenchApplication();
+    registerFonts();
 }
 
 // A picture the size of a string image, with some detail so scaling isn't a flat fill.

@@ -6,6 +6,7 @@
 #include "string/string_view.h"
 
 #include <QApplication>
+#include <QThreadPool>
 
 int main(int argc, char** argv)
 {
@@ -21,6 +22,10 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(STRANDEL_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("strandel"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt's raster engine hands large fills and image draws to the global thread pool. For a
+    // frame of this size the hand-over (wake-ups, semaphores) costs more CPU than it saves,
+    // measured at about three times the cost of drawing on the main thread alone.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
 
     SingleInstance instance;
     if (!instance.claim())

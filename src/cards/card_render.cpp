@@ -90,9 +90,6 @@ void drawWrapped(QPainter& p, const QString& text, const QFont& font, const QRec
     layout.endLayout();
     if (lines.empty())
         return;
-    // The first line alone may overflow a very small box, and then there is more text too.
-    if (!truncated && lines.back().line.textStart() + lines.back().line.textLength() < t.size())
-        truncated = true;
 
     const size_t drawn = truncated ? lines.size() - 1 : lines.size();
     for (size_t i = 0; i < drawn; ++i)
@@ -430,19 +427,30 @@ std::optional<QImage> withShadow(const QImage& card, double scale)
         a.swap(tmp);
     }
 
-    // Black at 0.36 of the blurred coverage, premultiplied: only the alpha byte is set.
-    constexpr std::uint32_t shadowAlpha = 23593; // 0.36 × 2^16
+    // Black at 0.36 of the blurred coverage, with the card laid over it at (pad, pad). The
+    // shadow is premultiplied black, so the card drawn over it keeps its own colour channels and
+    // only the alpha combines: a + s × (255 − a) / 255. Done here rather than with a painter,
+    // which for an image this size hands the blend to worker threads and costs more in waking
+    // them than the blend itself.
+    constexpr std::uint32_t shadowAlpha = 23593; // 0.36 × 2^16; coverage carries another 2^8
+    const int ch = src.height();
     for (int y = 0; y < h; ++y) {
         auto* line = reinterpret_cast<QRgb*>(canvas.scanLine(y));
         const Coverage* row = a.data() + size_t(y) * size_t(w);
+        const bool cardRow = y >= pad && y < pad + ch;
+        const QRgb* cardLine = cardRow ? reinterpret_cast<const QRgb*>(src.constScanLine(y - pad)) : nullptr;
         for (int x = 0; x < w; ++x) {
-            const std::uint32_t alpha = std::min<std::uint32_t>((row[x] * shadowAlpha + (1u << 23)) >> 24, 255);
-            line[x] = QRgb(alpha << 24);
+            const std::uint32_t shadow =
+                std::min<std::uint32_t>((row[x] * shadowAlpha + (1u << 23)) >> 24, 255);
+            if (!cardRow || x < pad || x >= pad + cw) {
+                line[x] = QRgb(shadow << 24);
+                continue;
+            }
+            const QRgb c = cardLine[x - pad];
+            const std::uint32_t ca = std::uint32_t(qAlpha(c));
+            const std::uint32_t alpha = ca + (shadow * (255 - ca) + 127) / 255;
+            line[x] = (c & 0x00ffffffu) | QRgb(alpha << 24);
         }
     }
-
-    QPainter p(&canvas);
-    p.drawImage(QPoint(pad, pad), src);
-    p.end();
     return canvas;
 }

@@ -1,10 +1,14 @@
 #include "cards/card_render.h"
 #include "cards/fonts.h"
+#include "scene/inline_raster.h"
 #include "scene/ornaments.h"
 #include "store/config.h"
 #include "string/string_view.h"
 
 #include <QFontMetricsF>
+#include <QTransform>
+
+#include <algorithm>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPathStroker>
@@ -43,16 +47,36 @@ void drawShadowedText(QPainter& p, const QFont& font, QPointF topLeft, const QSt
 
 } // namespace
 
-void StringView::paintEvent(QPaintEvent*)
+void StringView::paintEvent(QPaintEvent* event)
 {
     if (!rope.laidOut)
         return;
+    // The scene is painted into a buffer of our own, off the main thread (see paintInline),
+    // then copied into the window in one go.
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    if (frame_.size() != pixels) {
+        frame_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        frame_.setDevicePixelRatio(dpr);
+    }
+    const QRect dirty = event->rect();
+    paintInline([&] {
+        QPainter bp(&frame_);
+        bp.setClipRect(dirty);
+        bp.setCompositionMode(QPainter::CompositionMode_Source);
+        bp.fillRect(dirty, Qt::transparent);
+        bp.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        paintScene(bp);
+    });
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(rect(), Qt::transparent);
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.drawImage(dirty, frame_, QRectF(QPointF(dirty.topLeft()) * dpr, QSizeF(dirty.size()) * dpr));
+    updateDrawnRegion();
+}
 
+void StringView::paintScene(QPainter& p)
+{
+    p.setRenderHint(QPainter::Antialiasing);
     drawStringLayers(p);
     // Snow lying on the string is drawn here, once particles exist.
     for (const auto& [k, pos] : rope.pins)
@@ -62,7 +86,6 @@ void StringView::paintEvent(QPaintEvent*)
     drawPhotos(p);
     // Particles are drawn here, once they exist.
     drawMessages(p);
-    updateDrawnRegion();
 }
 
 void StringView::drawLights(QPainter& p) const
@@ -134,7 +157,8 @@ void StringView::drawPhotos(QPainter& p)
             // Turning over: the card narrows to a sliver edge-on, then widens showing the other side.
             p.scale(std::max(std::abs(std::cos(M_PI * ph.flip)), 0.02), 1);
             p.setRenderHint(QPainter::SmoothPixmapTransform);
-            p.drawImage(QRectF(-w / 2 - cardPad, 6 - cardPad, w + 2 * cardPad, h + 2 * cardPad), *card);
+            const QImage& img = ph.onScreen(ph.showsBack(), *card, p.device()->devicePixelRatioF());
+            p.drawImage(QRectF(-w / 2 - cardPad, 6 - cardPad, w + 2 * cardPad, h + 2 * cardPad), img);
             p.restore();
         }
         drawClip(p, c.clip);
@@ -187,32 +211,39 @@ QRegion StringView::drawnRegion() const
 
 void StringView::updateDrawnRegion()
 {
-    // The pointer should reach the view only where it drew something. Rectangles around each
-    // segment (wide enough for the touch band at desktop level), each nail, and the message
-    // pill follow the drawing closely without costing a pixel scan.
+    // The pointer should reach the view only where it drew something. A few rectangles follow
+    // the drawing closely enough: runs of four segments (wide enough for the touch band at
+    // desktop level), each nail, each card turned with its swing, and the message pill. Kept
+    // coarse on purpose: it is rebuilt on every paint and sent to the X server when it changes.
     QRegion r;
     if (rope.laidOut) {
         const double reach = (!inFront || demo) ? 20 : 4;
-        for (int i = 0; i + 1 < n; ++i) {
-            const QRectF seg = QRectF(rope.pts[size_t(i)], rope.pts[size_t(i + 1)]).normalized();
-            r += seg.adjusted(-reach, -reach, reach, reach + 2.5).toAlignedRect();
+        for (int i = 0; i + 1 < n; i += 4) {
+            double x0 = rope.pts[size_t(i)].x(), x1 = x0, y0 = rope.pts[size_t(i)].y(), y1 = y0;
+            for (int k = i + 1; k <= std::min(i + 4, n - 1); ++k) {
+                const QPointF q = rope.pts[size_t(k)];
+                x0 = std::min(x0, q.x());
+                x1 = std::max(x1, q.x());
+                y0 = std::min(y0, q.y());
+                y1 = std::max(y1, q.y());
+            }
+            r += QRectF(x0 - reach, y0 - reach, x1 - x0 + 2 * reach, y1 - y0 + 2 * reach + 2.5).toAlignedRect();
         }
         for (const auto& [k, pos] : rope.pins)
             r += QRectF(pos.x() - 7, pos.y() - 7, 16, 17).toAlignedRect();
+        for (const auto& ph : photos) {
+            if (ph->lifted)
+                continue;
+            QTransform t;
+            t.translate(rope.pts[size_t(ph->r.at)].x(), rope.pts[size_t(ph->r.at)].y());
+            t.rotateRadians(-ph->angle);
+            r += t.mapRect(cardRect(*ph).adjusted(-1, -16, 1, 1)).toAlignedRect();
+        }
         if (toast) {
             const QFontMetricsF fm(messageFont());
             const double tw = fm.horizontalAdvance(toast->text);
             const QPointF a = rope.pts[30];
             r += QRectF(a.x() - tw / 2 - 14, a.y() + 30, tw + 28, fm.height() + 12).toAlignedRect();
-        }
-        for (const auto& ph : photos) {
-            if (ph->lifted)
-                continue;
-            // The card's rectangle turned with its swing, plus the clip above it.
-            QTransform t;
-            t.translate(rope.pts[size_t(ph->r.at)].x(), rope.pts[size_t(ph->r.at)].y());
-            t.rotateRadians(-ph->angle);
-            r += QRegion(t.mapToPolygon(cardRect(*ph).adjusted(-1, -16, 1, 1).toAlignedRect()));
         }
     }
     r &= rect();

@@ -16,8 +16,12 @@ void StringView::drawStringLayers(QPainter& p) const
     // An all but invisible band along the string gives the desktop-level window something to
     // catch the pointer with. In front of other windows only the string itself takes clicks.
     if (!inFront || demo) {
+        // Nobody sees its edges, so it is stroked without anti-aliasing, which costs far less.
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing, false);
         p.setPen(pen(QColor::fromRgbF(1, 1, 1, 0.005f), 40));
         p.drawPath(path);
+        p.restore();
     }
 
     p.save();

@@ -32,3 +32,19 @@ CardLayout Photo::layout() const
 {
     return cardLayout(cfg().frame, width(), aspect(), !r.caption.isEmpty());
 }
+
+const QImage& Photo::onScreen(bool back, const QImage& card, double pixelRatio)
+{
+    ScreenCard& c = screenCache_[back];
+    if (c.source != card.cacheKey() || c.pixelRatio != pixelRatio) {
+        // Cards are rendered at density 2; on a screen of another density they are resampled
+        // once here rather than on every frame.
+        const QSize target = (QSizeF(card.size()) * (pixelRatio / 2)).toSize();
+        c.img = target == card.size() || target.isEmpty()
+                    ? card
+                    : card.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        c.source = card.cacheKey();
+        c.pixelRatio = pixelRatio;
+    }
+    return c.img;
+}

@@ -62,7 +62,18 @@ public:
     /// How many times a card side was rendered (not served from the cache).
     int renders = 0;
 
+    /// The card image of one side brought to the screen's pixel density once, so that each
+    /// frame only rotates it instead of also shrinking it.
+    const QImage& onScreen(bool back, const QImage& card, double pixelRatio);
+
 private:
+    struct ScreenCard
+    {
+        qint64 source = 0;
+        double pixelRatio = 0;
+        QImage img;
+    };
+    std::map<bool, ScreenCard> screenCache_;
     std::optional<QImage> gray_;
     bool grayReleased_ = false;
 };

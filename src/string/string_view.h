@@ -4,6 +4,7 @@
 #include "string/photo.h"
 #include "string/rope.h"
 
+#include <QImage>
 #include <QPainterPath>
 #include <QWidget>
 
@@ -127,6 +128,8 @@ public:
     void showToast(const QString& text);
     /// Shakes the string and shows where it lives and which keys bring it in front.
     void pluck();
+    /// Paints the whole scene (string, nails, lights, ornaments, cards, messages) with `p`.
+    void paintScene(QPainter& p);
     /// The region the view drew into at its last paint (what should take pointer input).
     QRegion drawnRegion() const;
 
@@ -158,4 +161,5 @@ private:
 
     Desktop& desktop_;
     QRegion drawnRegion_;
+    QImage frame_;  ///< the scene as last painted
 };

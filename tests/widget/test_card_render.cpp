@@ -198,11 +198,12 @@ TEST_F(CardRender, BackShowsNoteOrHintAndDate)
     const QRectF textBox(m, m, w - 2 * m, size.height() - 2 * m - 0.12 * w);
     const QRectF below(0, textBox.bottom(), w, size.height() - textBox.bottom());
 
-    const TextPixels hint = textPixels(render(*p, true), textBox);
+    const QImage empty = render(*p, true);
+    const TextPixels hint = textPixels(empty, textBox);
     EXPECT_GT(hint.grey, 30);
     EXPECT_EQ(hint.ink, 0);
-    EXPECT_EQ(textPixels(render(*p, true), below).grey + textPixels(render(*p, true), below).ink, 0)
-        << "no date, nothing below the text";
+    const TextPixels noDate = textPixels(empty, below);
+    EXPECT_EQ(noDate.grey + noDate.ink, 0) << "no date, nothing below the text";
 
     p->r.note = QStringLiteral("Picnic by the lake");
     const TextPixels note = textPixels(render(*p, true), textBox);
@@ -308,7 +309,8 @@ TEST_F(CardRender, HoliBlotsComeFromTheId)
     const QImage festive = render(*p, false, 1, true);
     EXPECT_NE(plain, festive);
     expectColour(at(plain, centre), grey, "no blot without the festival");
-    expectColour(at(festive, centre), mix(grey, {holiColors[3].r, holiColors[3].g, holiColors[3].b}, 0.45), "blot centre");
+    const Colour blue{holiColors[3].r, holiColors[3].g, holiColors[3].b};
+    expectColour(at(festive, centre), mix(grey, blue, 0.45), "blot centre");
 
     // The same id gives the same blots; another id puts them elsewhere.
     EXPECT_EQ(render(*p, false, 1, true), festive);

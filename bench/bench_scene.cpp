@@ -1,0 +1,99 @@
+// The cost of one full frame of the scene: the string with 12 swinging photo cards, lit fairy
+// lights and Christmas stars, drawn the way the window draws it (a 1440 × 660 translucent
+// image). Run: build/bench/strandel_bench --benchmark_filter=Scene
+#include "platform/desktop.h"
+#include "scene/inline_raster.h"
+#include "store/config.h"
+#include "store/defaults.h"
+#include "string/string_view.h"
+
+#include "bench_app.h"
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QSemaphore>
+#include <QThreadPool>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+class StillDesktop : public Desktop
+{
+public:
+    double uptime() const override { return 0; }
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+    double secondsSinceInput() const override { return 0; }
+    QPoint pointerPos() const override { return {-5000, -5000}; }
+    Qt::KeyboardModifiers modifiers() const override { return {}; }
+    quintptr topmostWindowAt(QPoint) const override { return 0; }
+};
+
+struct Scene
+{
+    QTemporaryDir dir;
+    Defaults store{dir.filePath("Strandel.conf")};
+    StillDesktop desktop;
+    std::unique_ptr<StringView> view;
+
+    Scene()
+    {
+        Defaults::setShared(&store);
+        store.setValue("lights", QStringLiteral("always"));
+        store.setValue("festival", QStringLiteral("christmas"));
+        reloadConfig();
+        view = std::make_unique<StringView>(desktop);
+        view->setGeometry(0, 0, 1440, 660);
+        view->layoutRope();
+        for (int k = 0; k < 12; ++k) {
+            PhotoRecord r;
+            r.file = QStringLiteral("bench.jpg");
+            r.at = 3 + 4 * k;
+            r.caption = k % 2 ? QStringLiteral("Sunday ride") : QString();
+            QImage img(420, k % 3 ? 280 : 420, QImage::Format_RGB32);
+            img.fill(QColor::fromHsv(k * 30, 160, 200));
+            auto ph = std::make_unique<Photo>(r, img);
+            ph->spin = 2;
+            view->photos.push_back(std::move(ph));
+        }
+        view->festival = Festival::christmas;
+        view->lightLevel = 1;
+        for (int i = 0; i < 60; ++i)
+            view->step();
+    }
+    ~Scene() { Defaults::setShared(nullptr); }
+};
+
+void BM_SceneFrame(benchmark::State& state)
+{
+    ensureBenchApplication();
+    Scene scene;
+    QImage frame(1440, 660, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        scene.view->step(); // the cards keep swinging, as at 60 frames per second
+        frame.fill(Qt::transparent);
+        scene.view->render(&frame, QPoint(), QRegion(), QWidget::DrawChildren);
+        benchmark::DoNotOptimize(frame.bits());
+    }
+}
+BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMillisecond);
+
+// The scene alone, painted the way the window paints it (off the main thread, inline).
+void BM_SceneFrameOnPoolThread(benchmark::State& state)
+{
+    ensureBenchApplication();
+    Scene scene;
+    QImage frame(1440, 660, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        scene.view->step();
+        paintInline([&] {
+            frame.fill(Qt::transparent);
+            QPainter p(&frame);
+            scene.view->paintScene(p);
+        });
+        benchmark::DoNotOptimize(frame.bits());
+    }
+}
+BENCHMARK(BM_SceneFrameOnPoolThread)->Unit(benchmark::kMillisecond);
+
+} // namespace

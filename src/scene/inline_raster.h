@@ -1,0 +1,14 @@
+#pragma once
+
+#include <functional>
+
+/// Runs `paint` to completion on a thread of Qt's global pool while the caller waits.
+///
+/// Qt 6.4's raster engine splits every fill and image draw taller than about a hundred rows
+/// across the global thread pool and waits for the pieces, unless the painting thread is itself
+/// one of the pool's threads. A scene frame makes hundreds of such calls, and the hand-overs
+/// (futex wake-ups and waits) cost several times the drawing itself: a full frame with twelve
+/// cards took 26 ms on the main thread and 5 ms this way (bench_scene). Only QImage painting
+/// may happen in `paint`; the caller's thread is blocked meanwhile, so the scene's state is not
+/// shared with anything running at the same time.
+void paintInline(const std::function<void()>& paint);
