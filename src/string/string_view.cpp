@@ -1,5 +1,6 @@
 #include "string/string_view.h"
 
+#include "app/frame_rules.h"
 #include "store/config.h"
 #include "store/library.h"
 #include "string/geometry.h"
@@ -94,11 +95,7 @@ void StringView::pluck()
     for (const auto& ph : photos)
         ph->spin += QRandomGenerator::global()->bounded(3.2) - 1.6;
     motion = 1;
-    const QString& peek = cfg().peek;
-    const QString keys = peek == u"optcmd" ? QStringLiteral("⌥⌘")
-                         : peek == u"ctrlshift" ? QStringLiteral("⌃⇧")
-                                                : QStringLiteral("⌃⌥");
-    showToast(QStringLiteral("Your string lives here, behind your windows. Hold ") + keys +
+    showToast(QStringLiteral("Your string lives here, behind your windows. Hold ") + peekGlyphs(cfg().peek) +
               QStringLiteral(" to peek."));
 }
 
