@@ -14,7 +14,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 
-from harness import PROGRAM_ENV, Session, cpu_seconds  # noqa: E402
+from harness import PROGRAM_ENV, CpuMeter, Session  # noqa: E402
 from strandel_app import Strandel  # noqa: E402
 
 
@@ -37,10 +37,12 @@ def main():
         want = (2,) if args.hidden else (5,)
         s.wait_for(lambda: app.status().get("hz") in want, timeout=60, message="the quiet frame rate")
         time.sleep(2)
-        start_cpu, start = cpu_seconds(app.proc.pid), time.monotonic()
-        time.sleep(args.seconds)
-        used, took = cpu_seconds(app.proc.pid) - start_cpu, time.monotonic() - start
-        print("quiet string (%s, lights %s): %.3f s CPU in %.1f s = %.3f %% of one core (rate %s Hz)"
+        meter, start = CpuMeter(app.proc.pid), time.monotonic()
+        while time.monotonic() - start < args.seconds:
+            time.sleep(0.5)
+            meter.sample()
+        used, took = meter.used(), time.monotonic() - start
+        print("quiet string (%s, lights %s): %.4f s CPU in %.1f s = %.3f %% of one core (rate %s Hz)"
               % ("hidden" if args.hidden else "shown", args.lights, used, took, 100 * used / took,
                  app.status().get("hz")))
 

@@ -3,6 +3,7 @@
 #include "almanac/sky.h"
 #include "almanac/sound.h"
 #include "cards/fonts.h"
+#include "interaction/lift_controller.h"
 #include "platform/desktop.h"
 #include "platform/window_system.h"
 #include "store/config.h"
@@ -28,7 +29,20 @@ App::App(Desktop& desktop, WindowSystem& windows, QObject* parent)
     statusFile_ = qEnvironmentVariable("STRANDEL_STATUS_FILE");
 }
 
-App::~App() = default;
+App::~App()
+{
+    desktop_.onActivity(nullptr);
+}
+
+namespace {
+
+/// Whether a print on the string is still developing: its few redraws are timed by the clock.
+bool developing(const StringView& view)
+{
+    return view.lastDevStep < 40 * int(view.photos.size());
+}
+
+} // namespace
 
 void App::applicationDidFinishLaunching()
 {
@@ -75,7 +89,10 @@ void App::createStringWindow()
     view = v;
     win = v;
     windows_.makeDesktopWindow(win->windowHandle());
+    view->lift->setWindowSystem(&windows_);
     connect(view, &StringView::drawnRegionChanged, this, &App::updateInputShape);
+    connect(view, &StringView::frameWanted, this, &App::wake);
+    desktop_.onActivity([this] { wake(); });
     view->setup();
     updateInputShape();
 }
@@ -121,17 +138,51 @@ void App::setInFront(bool front)
 
 void App::setRate(double x)
 {
-    if (x == hz)
+    const int ms = int(std::lround(1000.0 / x));
+    asleep = false;
+    if (x == hz && timer_.isActive() && timer_.interval() == ms)
         return;
+    const bool changed = x != hz;
     hz = x;
     // Precise at full rate; below it the system may gather wake-ups.
     timer_.setTimerType(x >= 60 ? Qt::PreciseTimer : Qt::CoarseTimer);
-    timer_.start(int(std::lround(1000.0 / x)));
-    writeStatus();
+    timer_.start(ms);
+    if (changed)
+        writeStatus();
+}
+
+void App::sleepUntilActivity()
+{
+    // A quiet string has nothing to show until the user does something, a window moves or the
+    // clock turns over, and the desktop says when the first two happen. So instead of looking
+    // `hz` times a second it looks once a second (the scene clock's own pace) and is woken by
+    // `wake()` in between.
+    if (asleep)
+        return;
+    asleep = true;
+    timer_.setTimerType(Qt::CoarseTimer);
+    timer_.start(sleepMs);
+}
+
+void App::wake()
+{
+    if (!asleep)
+        return;
+    asleep = false;
+    // At once when the last frame is a frame's time ago, else when it would have come anyway:
+    // input elsewhere on the desktop then costs no more frames than the quiet rate.
+    const qint64 due = std::lround(1000.0 / hz) - (lastTick_.isValid() ? lastTick_.elapsed() : 0);
+    timer_.start(int(std::max<qint64>(0, due)));
 }
 
 void App::tick()
 {
+    // After a sleep the frame stands for all the time since the last one.
+    const double since = lastTick_.isValid() ? double(lastTick_.restart()) / 1000.0 : 0;
+    if (!lastTick_.isValid())
+        lastTick_.start();
+    const double rate = since > 1.0 / hz ? std::max(1.0, 1 / since) : hz;
+
     const Qt::KeyboardModifiers mods = desktop_.modifiers();
     const double now = desktop_.uptime();
 
@@ -143,13 +194,22 @@ void App::tick()
         view->toggleNail();
 
     // Nothing to see: keep the clock and day fresh at 2 frames per second.
-    const bool covered = !view->grabbed && windows_.isCovered(win->windowHandle(), view->contentBox().toAlignedRect());
+    // The lift window covers the whole screen while a card is up: the string still runs then.
+    const bool covered = !view->grabbed && !view->lift->active() && windows_.isCovered(win->windowHandle(), view->contentBox().toAlignedRect());
+    bool quiet = false;
     if (!win->isVisible() || covered) {
         view->idleTick();
         setRate(2);
+        quiet = true;
     } else {
-        setRate(view->tick(hz));
+        // Only the rate actually kept tells the view how much time a frame stands for: the
+        // timer runs behind on a loaded machine, and a quiet string sleeps.
+        setRate(view->tick(hz == 5 ? rate : hz));
+        quiet = hz == 5 && !developing(*view);
     }
+    // Find My String's few seconds in front end on time, not at the next activity.
+    if (quiet && now >= frontUntil && desktop_.reportsActivity())
+        sleepUntilActivity();
     writeStatus();
 }
 
@@ -168,6 +228,7 @@ void App::settingsChanged()
     readKeys();
     // The on-this-day photo stays switched off in this build, so its switch needs no check.
     view->update();
+    wake();
 }
 
 void App::requestLocationIfNeeded()
@@ -201,6 +262,7 @@ void App::writeStatus()
         return;
     QJsonObject o;
     o["hz"] = hz;
+    o["asleep"] = asleep;
     o["front"] = inFront_;
     o["visible"] = win->isVisible();
     o["toast"] = view->toast ? view->toast->text : QString();

@@ -2,6 +2,7 @@
 
 #include "app/frame_rules.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -39,6 +40,10 @@ public:
     void tick();
     /// Re-arms the frame timer at `x` frames per second (precise at 60, coarse below).
     void setRate(double x);
+    /// A quiet frame: the timer waits up to a second, unless `wake()` comes first.
+    void sleepUntilActivity();
+    /// Input or a window change on the desktop, or the view wants a frame: end a sleep.
+    void wake();
     void readKeys();
     void applyVisibility();
     void settingsChanged();
@@ -47,6 +52,11 @@ public:
     void buildMenu();
     void menuWillOpen();
     void findString();
+    /// Asks for image files and hangs them along the middle of the string.
+    void addPhotos();
+    /// Hangs `files` in order from the middle of the string, 150 points apart, showing the
+    /// string first when it is hidden (what Add Photos does with the files chosen).
+    void hangFiles(const QStringList& files);
     void toggleOnTop();
     void toggleHidden();
     void openSettings();
@@ -59,6 +69,8 @@ public:
     QAction* hideItem = nullptr;
     QAction* hintItem = nullptr;
     double hz = 0;
+    bool asleep = false;   ///< the timer waits for activity (at most `sleepMs`)
+    static constexpr int sleepMs = 1000;
     Qt::KeyboardModifiers peekKeys = Qt::ControlModifier | Qt::AltModifier;
     bool keepInFront = false;
     double frontUntil = 0;  ///< uptime until which Find My String keeps the string in front
@@ -74,6 +86,7 @@ private:
     Desktop& desktop_;
     WindowSystem& windows_;
     QTimer timer_;
+    QElapsedTimer lastTick_;
     AltDoubleTap altTap_;
     bool inFront_ = false;
     QMenu* menu_ = nullptr;

@@ -7,12 +7,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
+#include <QImageReader>
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStandardPaths>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 QIcon statusIcon()
 {
@@ -55,7 +59,8 @@ void App::buildMenu()
 
     QAction* find = menu_->addAction(QStringLiteral("Find My String"), this, &App::findString);
     find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    // "Add Photos…" (Ctrl+O) joins here once photos can be hung.
+    QAction* add = menu_->addAction(QStringLiteral("Add Photos…"), this, &App::addPhotos);
+    add->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     menu_->addSeparator();
     onTopItem = menu_->addAction(QStringLiteral("Keep String in Front of Windows"), this, &App::toggleOnTop);
     onTopItem->setCheckable(true);
@@ -68,6 +73,10 @@ void App::buildMenu()
     menu_->addSeparator();
     QAction* quit = menu_->addAction(QStringLiteral("Quit Strandel"), qApp, &QCoreApplication::quit);
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    // The string's own right-click menu offers two of these commands too.
+    connect(view, &StringView::addPhotosRequested, this, &App::addPhotos, Qt::UniqueConnection);
+    connect(view, &StringView::settingsRequested, this, &App::openSettings, Qt::UniqueConnection);
 
     menuWillOpen();
     item->setContextMenu(menu_);
@@ -97,6 +106,42 @@ void App::findString()
     }
     frontUntil = desktop_.uptime() + 8;
     view->pluck();
+}
+
+void App::addPhotos()
+{
+    QStringList patterns;
+    const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+    for (const QByteArray& format : formats)
+        patterns.append(QStringLiteral("*.") + QString::fromLatin1(format));
+    QFileDialog panel(nullptr, QStringLiteral("Choose photos to hang on the string"),
+                      QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    panel.setFileMode(QFileDialog::ExistingFiles);
+    panel.setNameFilter(QStringLiteral("Photos (%1)").arg(patterns.join(u' ')));
+    panel.setWindowFlag(Qt::WindowStaysOnTopHint);
+    // The program has no window of its own in front: the panel must come forward to be seen.
+    QTimer::singleShot(0, &panel, [&panel] {
+        panel.raise();
+        panel.activateWindow();
+    });
+    if (panel.exec() != QDialog::Accepted)
+        return;
+    hangFiles(panel.selectedFiles());
+}
+
+void App::hangFiles(const QStringList& files)
+{
+    if (files.isEmpty())
+        return;
+    Defaults& store = Defaults::shared();
+    if (store.flag(QStringLiteral("hidden"))) {
+        store.setValue(QStringLiteral("hidden"), false);
+        applyVisibility();
+    }
+    // No budget here: each file past the twelfth gets the string's own "full" answer.
+    const QPointF middle = view->rope.pts[size_t(StringView::n / 2)];
+    for (int k = 0; k < files.size(); ++k)
+        view->addFile(files[k], middle + QPointF(150.0 * k, 0));
 }
 
 void App::toggleOnTop()

@@ -58,9 +58,13 @@ void StringView::pressAt(QPointF p, int clicks)
 void StringView::mouseMoveEvent(QMouseEvent* event)
 {
     moved = std::max(moved, len(event->position() - downAt));
-    // A press held still turns into a lift here; a lifted photo dragged far lets go of it,
-    // once photos can be lifted.
+    // A press that moves becomes a slide. A lifted photo stays up through small wobbles of the
+    // hand; dragged further, its card flies back to the string and the photo slides from there.
     if (pressed && !pressed->lifted && moved > 5) {
+        dragged = pressed;
+        pressed = nullptr;
+    } else if (pressed && pressed->lifted && moved > 24) {
+        lift->release(screenPoint(cardCenter(*pressed)), pressed->angle);
         dragged = pressed;
         pressed = nullptr;
     }
@@ -73,17 +77,31 @@ void StringView::mouseReleaseEvent(QMouseEvent* event)
         QWidget::mouseReleaseEvent(event);
         return;
     }
-    if (pressed && !pressed->lifted) {
+    if (pressed && pressed->lifted) {
+        // Let go of a lifted photo: its card flies back to where the photo hangs now.
+        lift->release(screenPoint(cardCenter(*pressed)), pressed->angle);
+    } else if (pressed) {
         // A tap: the card swings away from the side it was tapped on.
         pressed->spin += downAt.x() < rope.pts[size_t(pressed->r.at)].x() ? 3.5 : -3.5;
         // Birthday confetti and Holi colour puffs join here, once particles exist.
     }
+    // What is saved is where the pointer let go, even when the last frame ran before its last
+    // move (a slow frame, a quick release).
+    const QPointF target = event->position() + grabOffset;
     if (dragged) {
+        dragged->r.at = index(target);
         Sound::snap(0.8);
         save();
     }
-    if (grabbed && rope.isNail(*grabbed))
+    if (grabbed && rope.isNail(*grabbed)) {
+        const int k = *grabbed;
+        rope.pins[k] = clampPin(target);
+        rope.pts[size_t(k)] = rope.pins[k];
+        rope.old[size_t(k)] = rope.pins[k];
+        if (k == 0 || k == n - 1)
+            updateLength();
         savePins();
+    }
     pressed = nullptr;
     dragged = nullptr;
     grabbed.reset();

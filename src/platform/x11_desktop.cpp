@@ -1,5 +1,7 @@
 #include "platform/x11_desktop.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -8,9 +10,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <unordered_set>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+#include <xcb/xinput.h>
 
 // clang-format off
 // Last, and kept last: Xlib's macros collide with Qt's names.
@@ -25,9 +30,12 @@
 
 namespace {
 
+// Without the root's change reports (never seen on a real server, but cheap to allow for):
 constexpr int stackLifeMs = 10;        // one snapshot serves all the calls of one frame
 constexpr int coveredLifeMs = 250;     // the idle path asks several times a second
-constexpr int compositorLifeMs = 2500; // a compositor may start or stop at any time
+constexpr int pointerLifeMs = 5;       // one pointer query serves all the calls of one frame
+constexpr int busyFrameMs = 150;       // frames closer than this ask the server every frame
+constexpr int compositorLifeMs = 2500; // without XFixes: a compositor may start or stop at any time
 constexpr quint32 allDesktops = 0xFFFFFFFF;
 
 template <typename T> struct FreeDeleter
@@ -71,10 +79,66 @@ quint16 toUInt16(double v)
     return static_cast<quint16>(std::clamp(v, 0.0, 65535.0));
 }
 
+/// XInput2 event masks are bit arrays, least significant byte first on the wire.
+struct RawEventMask
+{
+    xcb_input_event_mask_t header;
+    alignas(4) quint8 bits[4] = {};
+
+    void set(int event) { bits[event / 8] = static_cast<quint8>(bits[event / 8] | (1u << (event % 8))); }
+};
+
+RawEventMask rawEventMask(bool motion)
+{
+    RawEventMask mask;
+    mask.header = {XCB_INPUT_DEVICE_ALL_MASTER, 1};
+    for (int event : {XCB_INPUT_RAW_KEY_PRESS, XCB_INPUT_RAW_KEY_RELEASE, XCB_INPUT_RAW_BUTTON_PRESS,
+                      XCB_INPUT_RAW_BUTTON_RELEASE})
+        mask.set(event);
+    if (motion) mask.set(XCB_INPUT_RAW_MOTION);
+    return mask;
+}
+
+Qt::KeyboardModifiers modifiersOf(quint16 mask)
+{
+    // The usual X keymaps put Alt on Mod1 and the Super keys on Mod4 (Qt's Meta).
+    Qt::KeyboardModifiers mods;
+    if (mask & XCB_MOD_MASK_SHIFT) mods |= Qt::ShiftModifier;
+    if (mask & XCB_MOD_MASK_CONTROL) mods |= Qt::ControlModifier;
+    if (mask & XCB_MOD_MASK_1) mods |= Qt::AltModifier;
+    if (mask & XCB_MOD_MASK_4) mods |= Qt::MetaModifier;
+    return mods;
+}
+
 } // namespace
 
+/// Sees the events of Qt's connection before Qt does: raw input, and the root's reports about its
+/// children.
+class X11EventWatcher : public QAbstractNativeEventFilter
+{
+public:
+    explicit X11EventWatcher(X11Desktop& desktop) : desktop_(desktop)
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~X11EventWatcher() override
+    {
+        if (auto* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
+    }
+    X11EventWatcher(const X11EventWatcher&) = delete;
+    X11EventWatcher& operator=(const X11EventWatcher&) = delete;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        return eventType == "xcb_generic_event_t" && desktop_.handleEvent(message);
+    }
+
+private:
+    X11Desktop& desktop_;
+};
+
 /// Puts the string window's state back when Qt maps it again, forgets windows that go away, and
-/// looks for a compositor every few seconds.
+/// follows the compositor: told by XFixes when it comes or goes, or else looking every few seconds.
 class X11WindowWatcher : public QObject
 {
 public:
@@ -82,7 +146,15 @@ public:
     {
         timer_.setInterval(compositorLifeMs);
         QObject::connect(&timer_, &QTimer::timeout, this, [this] { desktop_.compositorCheck(); });
-        timer_.start();
+    }
+
+    void pollCompositor() { timer_.start(); }
+
+    /// Reshapes after a compositor change, once the event that told it has been handled.
+    void compositorChanged()
+    {
+        QMetaObject::invokeMethod(
+            this, [this] { desktop_.compositorCheck(); }, Qt::QueuedConnection);
     }
 
     void watch(QWindow* window)
@@ -191,22 +263,330 @@ X11Desktop::X11Desktop()
         hasScreenSaver_ = idleInfo_ != nullptr;
     }
 
+    watcher_ = std::make_unique<X11WindowWatcher>(*this);
+    events_ = std::make_unique<X11EventWatcher>(*this);
+    setUpInputEvents();
+    setUpStackEvents();
+    setUpCompositorEvents(); // before the first look, so that no change falls in between
     compositor_ = queryCompositor();
     compositorAge_.start();
-    watcher_ = std::make_unique<X11WindowWatcher>(*this);
+    if (!compositorEvents_) watcher_->pollCompositor();
+    xcb_flush(conn_);
 }
 
 X11Desktop::~X11Desktop()
 {
     if (watcher_) watcher_->forgetAll();
+    events_.reset();
+    if (conn_ && qGuiApp) {
+        // Qt's connection outlives us: leave the root as Qt set it up.
+        if (xiOpcode_) {
+            RawEventMask none;
+            none.header = {XCB_INPUT_DEVICE_ALL_MASTER, 1};
+            xcb_input_xi_select_events(conn_, root_, 1, &none.header);
+        }
+        if (stackEvents_) xcb_change_window_attributes(conn_, root_, XCB_CW_EVENT_MASK, &rootMask_);
+        if (compositorEvents_) xcb_xfixes_select_selection_input(conn_, root_, atoms_.compositorSelection, 0);
+        xcb_flush(conn_);
+    }
     if (idleInfo_) XFree(idleInfo_);
+}
+
+void X11Desktop::setUpInputEvents()
+{
+    const xcb_query_extension_reply_t* xi = xcb_get_extension_data(conn_, &xcb_input_id);
+    if (!xi || !xi->present) return;
+    // Raw events reach a client during other clients' grabs from XInput 2.1 on. Qt has announced
+    // 2.2 on this connection already; the server keeps the highest version a client named, and
+    // naming a lower one than before after 2.2 is no error, so this changes nothing for Qt.
+    xcb_generic_error_t* error = nullptr;
+    auto version =
+        take(xcb_input_xi_query_version_reply(conn_, xcb_input_xi_query_version(conn_, 2, 2), &error), error);
+    if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 1))
+        return;
+    // Selected for the master devices: Qt's own selection on the root (device changes, for all
+    // devices) is a separate entry that this leaves alone.
+    const RawEventMask mask = rawEventMask(true);
+    auto* failed =
+        xcb_request_check(conn_, xcb_input_xi_select_events_checked(conn_, root_, 1, &mask.header));
+    if (failed) {
+        std::free(failed);
+        return;
+    }
+    xiOpcode_ = xi->major_opcode;
+    motionSelected_ = true;
+}
+
+void X11Desktop::selectRawEvents(bool motion) const
+{
+    const RawEventMask mask = rawEventMask(motion);
+    xcb_input_xi_select_events(conn_, root_, 1, &mask.header);
+    motionSelected_ = motion;
+}
+
+void X11Desktop::setUpStackEvents()
+{
+    // The event mask is per client and replaces the one before: add to what Qt selected.
+    xcb_generic_error_t* error = nullptr;
+    auto attributes =
+        take(xcb_get_window_attributes_reply(conn_, xcb_get_window_attributes(conn_, root_), &error), error);
+    if (!attributes) return;
+    rootMask_ = attributes->your_event_mask;
+    qtWatchesChildren_ = (rootMask_ & XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY) != 0;
+    const quint32 mask = rootMask_ | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    auto* failed = xcb_request_check(
+        conn_, xcb_change_window_attributes_checked(conn_, root_, XCB_CW_EVENT_MASK, &mask));
+    stackEvents_ = failed == nullptr;
+    std::free(failed);
+}
+
+void X11Desktop::setUpCompositorEvents()
+{
+    if (atoms_.compositorSelection == XCB_ATOM_NONE) return;
+    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(conn_, &xcb_xfixes_id);
+    if (!xfixes || !xfixes->present) return;
+    // No QueryVersion here: Qt has named its XFixes version on this connection, and naming a lower
+    // one would take requests away from Qt. Without Qt's, the server refuses this one; then we look.
+    const quint32 mask = XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                         XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                         XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE;
+    auto* failed = xcb_request_check(
+        conn_, xcb_xfixes_select_selection_input_checked(conn_, root_, atoms_.compositorSelection, mask));
+    if (failed) {
+        std::free(failed);
+        return;
+    }
+    compositorEvents_ = true;
+    xfixesEvent_ = static_cast<quint8>(xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
+}
+
+bool X11Desktop::handleEvent(const void* message)
+{
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const int kind = event->response_type & 0x7f;
+    if (compositorEvents_ && kind == xfixesEvent_) {
+        const auto* e = static_cast<const xcb_xfixes_selection_notify_event_t*>(message);
+        if (e->window != root_ || e->selection != atoms_.compositorSelection) return false;
+        const bool compositor = e->owner != XCB_WINDOW_NONE;
+        if (compositor != compositor_) {
+            compositor_ = compositor;
+            watcher_->compositorChanged();
+            activity();
+        }
+        return true; // Qt follows the compositor through its own selection, on its own window
+    }
+    if (kind == XCB_GE_GENERIC) {
+        const auto* generic = static_cast<const xcb_ge_generic_event_t*>(message);
+        if (!xiOpcode_ || generic->extension != xiOpcode_) return false;
+        switch (generic->event_type) {
+        case XCB_INPUT_RAW_MOTION:
+            inputSince_ = true;
+            activity();
+            // Enough to know that the pointer moved; the next query reads where it went.
+            if (motionSelected_) {
+                selectRawEvents(false);
+                xcb_flush(conn_);
+            }
+            return true;
+        case XCB_INPUT_RAW_KEY_PRESS:
+        case XCB_INPUT_RAW_KEY_RELEASE:
+        case XCB_INPUT_RAW_BUTTON_PRESS:
+        case XCB_INPUT_RAW_BUTTON_RELEASE:
+            inputSince_ = true;
+            activity();
+            return true; // Qt selects no raw events and has no use for them
+        case XCB_INPUT_KEY_PRESS:
+        case XCB_INPUT_KEY_RELEASE:
+        case XCB_INPUT_BUTTON_PRESS:
+        case XCB_INPUT_BUTTON_RELEASE:
+        case XCB_INPUT_MOTION:
+        case XCB_INPUT_ENTER:
+        case XCB_INPUT_LEAVE:
+        case XCB_INPUT_TOUCH_BEGIN:
+        case XCB_INPUT_TOUCH_UPDATE:
+        case XCB_INPUT_TOUCH_END:
+            // Input for one of Qt's windows. A warped pointer makes these but no raw event.
+            inputSince_ = true;
+            activity();
+            return false;
+        default:
+            return false;
+        }
+    }
+    switch (kind) {
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE:
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE:
+    case XCB_MOTION_NOTIFY:
+    case XCB_ENTER_NOTIFY:
+    case XCB_LEAVE_NOTIFY:
+        inputSince_ = true; // the same, where Qt takes core events
+        activity();
+        return false;
+    default:
+        break;
+    }
+    if (!stackEvents_) return false;
+
+    // The reports about the root's children name the root as the event window; Qt did not ask for
+    // them and would take a ConfigureNotify on the root for a change of the screen's size.
+    quint32 about = 0;
+    quint32 window = 0;
+    switch (kind) {
+    case XCB_PROPERTY_NOTIFY: {
+        const auto* e = static_cast<const xcb_property_notify_event_t*>(message);
+        if (e->window == root_ && e->atom == atoms_.clientListStacking) {
+            ++stackChanges_;
+            activity();
+        }
+        return false; // Qt watches the root's properties too
+    }
+    case XCB_CONFIGURE_NOTIFY: {
+        const auto* e = static_cast<const xcb_configure_notify_event_t*>(message);
+        about = e->event;
+        window = e->window;
+        break;
+    }
+    case XCB_MAP_NOTIFY: {
+        const auto* e = static_cast<const xcb_map_notify_event_t*>(message);
+        about = e->event;
+        window = e->window;
+        break;
+    }
+    case XCB_UNMAP_NOTIFY: {
+        const auto* e = static_cast<const xcb_unmap_notify_event_t*>(message);
+        about = e->event;
+        window = e->window;
+        break;
+    }
+    case XCB_DESTROY_NOTIFY: {
+        const auto* e = static_cast<const xcb_destroy_notify_event_t*>(message);
+        about = e->event;
+        window = e->window;
+        break;
+    }
+    case XCB_REPARENT_NOTIFY: {
+        const auto* e = static_cast<const xcb_reparent_notify_event_t*>(message);
+        about = e->event;
+        window = e->window;
+        break;
+    }
+    case XCB_GRAVITY_NOTIFY: {
+        const auto* e = static_cast<const xcb_gravity_notify_event_t*>(message);
+        about = e->event;
+        window = e->window;
+        break;
+    }
+    case XCB_CIRCULATE_NOTIFY: {
+        const auto* e = static_cast<const xcb_circulate_notify_event_t*>(message);
+        about = e->event;
+        window = e->window;
+        break;
+    }
+    case XCB_CREATE_NOTIFY: {
+        // A new window is unmapped: nothing to see yet.
+        const auto* e = static_cast<const xcb_create_notify_event_t*>(message);
+        return e->parent == root_ && !qtWatchesChildren_;
+    }
+    default:
+        return false;
+    }
+    if (about != root_ || window == root_) return false;
+    ++stackChanges_;
+    activity();
+    return !qtWatchesChildren_;
+}
+
+QPoint X11Desktop::fromNative(QPoint native) const
+{
+    // The inverse of toNative: each screen keeps its origin, and scales what lies within it.
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const QScreen* screen = nullptr;
+    for (const QScreen* s : screens) {
+        const QRect g = s->geometry();
+        if (QRect(g.topLeft(), g.size() * s->devicePixelRatio()).contains(native)) {
+            screen = s;
+            break;
+        }
+    }
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return native;
+    const QPoint origin = screen->geometry().topLeft();
+    return origin + (QPointF(native - origin) / screen->devicePixelRatio()).toPoint();
+}
+
+unsigned int X11Desktop::askPointer() const
+{
+    // Listen for motion again before asking, so that a move after this answer is heard; a move in
+    // between is in the answer.
+    if (xiOpcode_ && !motionSelected_) selectRawEvents(true);
+    return xcb_query_pointer(conn_, root_).sequence;
+}
+
+void X11Desktop::readPointer(unsigned int sequence) const
+{
+    xcb_generic_error_t* error = nullptr;
+    auto reply = take(xcb_query_pointer_reply(conn_, xcb_query_pointer_cookie_t{sequence}, &error), error);
+    if (!reply) {
+        inputSince_ = true; // ask again next time
+        return;
+    }
+    inputSince_ = false;
+    pointerAge_.start();
+    pointer_.modifiers = modifiersOf(reply->mask);
+    if (reply->same_screen) { // on another X screen the position is not ours to read
+        pointer_.native = QPoint(reply->root_x, reply->root_y);
+        pointer_.logical = fromNative(pointer_.native);
+    }
+}
+
+const X11Desktop::PointerState& X11Desktop::pointer() const
+{
+    // Calls within a few milliseconds belong to one frame; the gap between frames tells a quiet
+    // string from a busy one.
+    const qint64 sinceCall = lastCall_.isValid() ? lastCall_.elapsed() : std::numeric_limits<qint64>::max();
+    if (sinceCall >= pointerLifeMs) {
+        frameGap_ = sinceCall;
+        lastCall_.start();
+    }
+    // A raw event waits in Qt's queue until the event loop comes round, and a frame may run first:
+    // then the cache would miss a short key tap, or the last step of a drag, that the frame should
+    // see. A string running 10 frames a second or more (held, moving, near the pointer, lit) draws
+    // far more than one round trip costs, so it asks; the quiet string's 5 and 2 do not. The
+    // margin keeps a busy string asking through a slow frame on a loaded machine.
+    const bool eventDriven = xiOpcode_ && frameGap_ >= busyFrameMs;
+    if (pointerAge_.isValid()) {
+        if (eventDriven ? !inputSince_ : pointerAge_.elapsed() < pointerLifeMs) return pointer_;
+    }
+    ++pointerRoundTrips_;
+    readPointer(askPointer());
+    return pointer_;
+}
+
+QPoint X11Desktop::pointerPos() const
+{
+    if (!conn_) return SystemDesktop::pointerPos();
+    return pointer().logical;
+}
+
+Qt::KeyboardModifiers X11Desktop::modifiers() const
+{
+    if (!conn_) return SystemDesktop::modifiers();
+    return pointer().modifiers;
 }
 
 double X11Desktop::secondsSinceInput() const
 {
     if (!hasScreenSaver_) return SystemDesktop::secondsSinceInput();
+    // A pointer warp (XWarpPointer, as xdotool moves it) makes no raw event, and reaches us only
+    // when it enters or crosses one of our windows. The pointer query rides along with this
+    // round trip (the scene clock asks once a second), so a warp elsewhere is seen within it.
+    const unsigned int pointerSequence = xiOpcode_ ? askPointer() : 0;
     auto* info = static_cast<XScreenSaverInfo*>(idleInfo_);
-    if (!XScreenSaverQueryInfo(display_, root_, info)) return SystemDesktop::secondsSinceInput();
+    const bool known = XScreenSaverQueryInfo(display_, root_, info) != 0;
+    if (xiOpcode_) readPointer(pointerSequence);
+    if (!known) return SystemDesktop::secondsSinceInput();
     return static_cast<double>(info->idle) / 1000.0;
 }
 
@@ -240,10 +620,14 @@ quint32 X11Desktop::frameOf(quint32 client, const std::vector<quint32>& rootChil
 
 const std::vector<X11Desktop::TopLevel>& X11Desktop::stack() const
 {
-    if (stackAge_.isValid() && stackAge_.elapsed() < stackLifeMs) return stack_;
+    if (stackAge_.isValid() &&
+        (stackEvents_ ? stackSeen_ == stackChanges_ : stackAge_.elapsed() < stackLifeMs))
+        return stack_;
     stackAge_.start();
+    stackSeen_ = stackChanges_; // a change reported from here on is not in this snapshot
     stack_.clear();
     if (!conn_) return stack_;
+    ++stackRoundTrips_;
 
     const auto treeCookie = xcb_query_tree(conn_, root_);
     const auto clientsCookie =
@@ -338,8 +722,9 @@ bool X11Desktop::isCovered(QWindow* window, const QRect& area) const
 {
     if (!conn_ || !window || !window->handle() || area.isEmpty()) return false;
     const auto id = static_cast<quint32>(window->winId());
-    if (coveredAge_.isValid() && coveredAge_.elapsed() < coveredLifeMs && covered_.window == id &&
-        covered_.area == area)
+    const bool fresh =
+        stackEvents_ ? covered_.stackChanges == stackChanges_ : coveredAge_.elapsed() < coveredLifeMs;
+    if (coveredAge_.isValid() && fresh && covered_.window == id && covered_.area == area)
         return covered_.covered;
 
     const auto originCookie = xcb_translate_coordinates(conn_, id, root_, 0, 0);
@@ -362,7 +747,7 @@ bool X11Desktop::isCovered(QWindow* window, const QRect& area) const
             visible -= above->rect;
         covered = visible.isEmpty();
     }
-    covered_ = {id, area, covered};
+    covered_ = {id, area, covered, stackSeen_};
     coveredAge_.start();
     return covered;
 }
@@ -380,7 +765,7 @@ bool X11Desktop::queryCompositor() const
 bool X11Desktop::hasCompositor() const
 {
     if (!conn_) return false;
-    if (!compositorAge_.isValid() || compositorAge_.elapsed() >= compositorLifeMs) {
+    if (!compositorEvents_ && (!compositorAge_.isValid() || compositorAge_.elapsed() >= compositorLifeMs)) {
         compositor_ = queryCompositor();
         compositorAge_.start();
     }

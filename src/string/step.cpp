@@ -34,7 +34,10 @@ void StringView::step()
     lightLevel = toward(lightLevel, lightTarget(), 0.006);
     breeze = toward(breeze, c.breeze && idle ? 1 : 0, 0.004);
 
-    // A long press lifts the pressed photo here, once photos can be lifted.
+    // A press held still lifts the photo. Should the lift not show (no screen), the photo stays
+    // pressed and the next step asks again.
+    if (pressed && !pressed->lifted && moved <= 5 && time - pressTime > 0.45)
+        startLift(*pressed);
 
     // A slid photo hangs from whichever free point is nearest the pointer, and that point is
     // what the pointer holds.

@@ -1,6 +1,8 @@
 #include "string/string_view.h"
 
 #include "app/frame_rules.h"
+#include "platform/desktop.h"
+#include "platform/window_system.h"
 #include "store/config.h"
 #include "store/library.h"
 #include "string/geometry.h"
@@ -16,9 +18,13 @@
 
 StringView::StringView(Desktop& desktop, QWidget* parent) : QWidget(parent), desktop_(desktop)
 {
+    // The application hands the lift its window system (every workspace, out of task bars, one
+    // level up); a view on its own lifts with Qt's window flags alone.
+    lift = std::make_unique<LiftController>();
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(false);
+    setAcceptDrops(true); // photos are hung by dropping them on the string
 }
 
 StringView::~StringView() = default;
@@ -81,6 +87,7 @@ void StringView::showToast(const QString& text)
 {
     toast = Toast{text, time + 3.2};
     motion = 1;
+    emit frameWanted();
 }
 
 void StringView::pluck()

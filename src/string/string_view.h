@@ -1,6 +1,7 @@
 #pragma once
 
 #include "almanac/festival.h"
+#include "interaction/lift_controller.h"
 #include "string/photo.h"
 #include "string/rope.h"
 
@@ -9,11 +10,15 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class Desktop;
+class QAction;
+class QMenu;
+class QMimeData;
 class QTimer;
 
 /// The view that fills the string window and owns every piece of the scene: the rope and its
@@ -133,9 +138,72 @@ public:
     /// The region the view drew into at its last paint (what should take pointer input).
     QRegion drawnRegion() const;
 
+    // --- The lift: a photo pressed and held rises into a large view above all windows.
+    /// Runs the lift animation and owns its window (made with the view, lives as long).
+    std::unique_ptr<LiftController> lift;
+    /// Lifts `photo` off the string into the large view (the simulation step calls it when a
+    /// press on the photo has been held still long enough).
+    void startLift(Photo& photo);
+    /// A view point in global screen coordinates.
+    QPointF screenPoint(QPointF p) const;
+    // --- End of the lift.
+
+    // --- Hanging, drops, menus and resizing.
+    /// One size the Size menu offers: its title and the card scale it sets.
+    struct SizeChoice
+    {
+        const char* title;
+        double scale;
+    };
+    static constexpr std::array<SizeChoice, 4> sizes{
+        {{"Small", 0.75}, {"Medium", 1.0}, {"Large", 1.3}, {"Extra Large", 1.6}}};
+    /// How many more of the user's own photos fit (samples and photos of the day don't count).
+    int roomLeft() const;
+    int samplesHung() const;
+    /// Stores the picture, hangs it at a free point near `p`, saves and snaps the clip. A photo
+    /// of the user's own needs room and pushes the first sample off. `edit` may adjust the new
+    /// record before the photo is made. Whether a photo was hung.
+    bool add(const QImage& image, std::optional<ReferenceSeconds> date, QPointF p, bool onThisDay = false,
+             bool isSample = false, const std::function<void(PhotoRecord&)>& edit = {});
+    /// Hangs the picture in the file near `p`, or says that it isn't a photo.
+    void addFile(const QString& path, QPointF p);
+    /// Takes the photo down: its stored copy is deleted (never a file named by absolute path).
+    void remove(Photo* photo);
+    /// Hangs up to five sample photos, one after another, starting 0.6 s from now.
+    void hangSamples();
+    /// The welcome window's little string: `size` large, hung with samples, never saving.
+    static std::unique_ptr<StringView> makeDemo(Desktop& desktop, QSize size);
+    /// Takes what was dropped at `p`: files, links to pictures elsewhere, or picture data.
+    /// Whether the drop was taken.
+    bool takeDrop(const QMimeData& dropped, QPointF p);
+    /// Sets the photo's scale (kept within 0.6…1.7) and marks the records for saving, unless the
+    /// change is too small to matter.
+    void resize(Photo& photo, double to);
+    using QWidget::resize;
+    /// The right-click menu for view point `p` (none in a demo, or away from string and photos).
+    std::unique_ptr<QMenu> contextMenu(QPointF p);
+    /// The menu's commands; each takes the item that carries what it acts on.
+    void flipPhoto(QAction* item);
+    void sizePhoto(QAction* item);
+    void keepPhoto(QAction* item);
+    void removePhoto(QAction* item);
+    void addNailItem(QAction* item);
+    void removeNailItem(QAction* item);
+    /// Asks before a captioned photo is taken down; unset, a message box asks.
+    std::function<bool(const Photo&)> confirmTakeDown;
+signals:
+    /// The string menu's application commands.
+    void addPhotosRequested();
+    void settingsRequested();
+public:
+    // --- End of hanging, drops, menus and resizing.
+
 signals:
     /// The drawn region changed enough that the window's input shape should follow.
     void drawnRegionChanged();
+    /// Something changed that the next frames must show (a message, a photo hung): a frame
+    /// clock that sleeps while the string is quiet should come round soon.
+    void frameWanted();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -144,6 +212,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Drops, the right-click menu, the wheel and pinches (hanging, drops, menus and resizing).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void pressAt(QPointF p, int clicks);

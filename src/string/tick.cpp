@@ -26,8 +26,9 @@ std::optional<Sky::LatLon> storedLocation()
 
 bool StringView::interacting() const
 {
-    // The lift window showing counts here too, once photos can be lifted.
-    return grabbed.has_value() || pressed || dragged;
+    // A card in the lift view keeps the string at full rate and tracking the pointer, also on
+    // its way back after the button was let go.
+    return grabbed.has_value() || pressed || dragged || lift->active();
 }
 
 double StringView::tick(double hz)
@@ -71,7 +72,10 @@ double StringView::tick(double hz)
 
     bool swinging = false;
     for (const auto& ph : photos)
-        swinging = swinging || std::abs(ph->spin) > 0.01 || std::abs(ph->flip - ph->flipTarget) > 0.001;
+        swinging = swinging || std::abs(ph->spin) > 0.01 || std::abs(ph->flip - ph->flipTarget) > 0.001 ||
+                   // At the end of a swing the card stands still for a moment: without this it
+                   // would stay tilted there, since a slow spin alone counts as resting.
+                   (!ph->lifted && std::abs(ph->angle) > 0.005);
 
     if (swinging || busyHand || near || ambient || motion > 0.01) {
         const int steps = std::max(1, int(std::lround(60.0 / hz)));
@@ -82,7 +86,7 @@ double StringView::tick(double hz)
         time += 1.0 / hz;
     }
 
-    // The lift animation advances here, once photos can be lifted.
+    lift->tick();
 
     const bool busy = swinging || motion > 0.02;
     const bool lightsOn = awake && lightLevel > 0.01;

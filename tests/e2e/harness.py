@@ -105,6 +105,36 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+class CpuMeter:
+    """CPU time a process uses from now on, to the nanosecond: the scheduler's count per thread
+    (/proc/PID/task/TID/schedstat), where cpu_seconds counts 10 ms clock ticks. Call sample()
+    now and then while measuring: a thread that ends between two samples (Qt's pool threads end
+    after 30 s without work) keeps the time last seen for it."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.start = self._read()
+        self.last = dict(self.start)
+
+    def _read(self):
+        times = {}
+        for tid in os.listdir("/proc/%d/task" % self.pid):
+            try:
+                with open("/proc/%d/task/%s/schedstat" % (self.pid, tid)) as f:
+                    times[tid] = int(f.read().split()[0])
+            except (OSError, ValueError, IndexError):
+                pass  # the thread just ended
+        return times
+
+    def sample(self):
+        self.last.update(self._read())
+
+    def used(self):
+        """Seconds of CPU since the meter was made."""
+        self.sample()
+        return sum(ns - self.start.get(tid, 0) for tid, ns in self.last.items()) / 1e9
+
+
 class Image:
     """A screenshot in memory: 8-bit RGB rows, for many pixel reads from one capture."""
 

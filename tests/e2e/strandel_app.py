@@ -115,3 +115,30 @@ def card_boxes(status, margin=20):
     """The cards' rectangles (with a margin for the clip and the swing) from the status file."""
     return [(cx - w // 2 - margin, cy - h // 2 - margin - 16, cx + w // 2 + margin, cy + h // 2 + margin)
             for cx, cy, w, h, _ in status.get("cards", [])]
+
+
+def library_dir(session):
+    """The program's library folder in a session."""
+    return os.path.join(session.env["XDG_DATA_HOME"], "Strandel")
+
+
+def read_records(session):
+    """The records file as a list of dicts; [] while it is missing or half-written."""
+    try:
+        with open(os.path.join(library_dir(session), "photos.json")) as f:
+            return json.load(f)
+    except (OSError, ValueError):
+        return []
+
+
+def drag_pointer(session, start, end, steps=8, pause=0.25, button=1):
+    """Presses at `start`, moves to `end` in `steps` moves `pause` seconds apart (drag and drop
+    between programs needs the pauses to pass its messages), and releases there."""
+    session.mousemove(*start)
+    session.xdotool("mousedown", button)
+    (x0, y0), (x1, y1) = start, end
+    for i in range(1, steps + 1):
+        time.sleep(pause)
+        session.mousemove(round(x0 + (x1 - x0) * i / steps), round(y0 + (y1 - y0) * i / steps))
+    time.sleep(pause)
+    session.xdotool("mouseup", button)

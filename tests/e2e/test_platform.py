@@ -6,12 +6,13 @@ import subprocess
 import time
 import unittest
 
-from harness import Session, close_colour, cpu_seconds, hex_colour, tool
+from harness import Session, close_colour, cpu_seconds, hex_colour, parse_fields, tool
 
 STRING_RECT = (0, 24, 1440, 400)          # where the probe puts its string-like window
 SHAPE = (100, 100, 200, 50)               # its input shape, window coordinates
 FILL = "#e0a030"                          # the colour it paints the shape with
 DESKTOP_FILL = "#2e5a3c"                  # click_recorder's background
+REPORT_QUIET = 200                        # ms between the probe's reports, as a quiet string's frames
 
 
 def rect_arg(r):
@@ -328,6 +329,113 @@ class Cost(PlatformTest):
             self.assertGreater(lines, 100, "the probe must have asked about 60 times a second")
             # Idle time, topmost window, covered and compositor: a few round trips per frame.
             self.assertLess(share, 0.2, "%.0f%% of a core for %d reports" % (100 * share, lines))
+
+
+class QuietCost(PlatformTest):
+    """Pointer, modifier keys and the window stack are asked again only after something happened."""
+
+    def start_quiet(self, s, *args):
+        """A string-like window reporting 5 times a second, as a quiet string's frames come,
+        without asking the idle time, whose query would bring a fresh pointer along: what it
+        sees of the pointer comes from input events."""
+        probe, win = self.start_string(s, "--report", REPORT_QUIET, "--no-idle", *args)
+        s.wait_for(lambda: probe.count("status") >= 5, process=probe, message="the first reports")
+        self.assertEqual(self.status(probe, "input_events"), "1", "XInput2 raw events on this server")
+        self.assertEqual(self.status(probe, "stack_events"), "1", "the root's change reports")
+        return probe, win
+
+    def settle(self, s, probe, lines=8):
+        """Waits until the round-trip counters stood still over the last `lines` reports: the
+        window manager may still be busy with the windows just shown."""
+        def still():
+            reports = [l for l in probe.snapshot() if l.startswith("status ")][-lines:]
+            seen = {(f.get("pointer_round_trips"), f.get("stack_round_trips"))
+                    for f in (parse_fields(l) for l in reports)}
+            return len(reports) == lines and len(seen) == 1
+        s.wait_for(still, process=probe, message="the desktop to stand still")
+
+    @staticmethod
+    def counters(probe):
+        return (probe.count("status"), int(probe.value("status", "pointer_round_trips")),
+                int(probe.value("status", "stack_round_trips")))
+
+    def lines_until(self, s, probe, key, value, message):
+        """How many reports came after this call began before one showed key=value."""
+        start = probe.count("status")
+        s.wait_for(lambda: self.status(probe, key) == value, process=probe, message=message)
+        return probe.count("status") - start
+
+    def test_a_still_desktop_costs_no_round_trips(self):
+        with self.session() as s:
+            probe, _ = self.start_quiet(s, "--area", rect_arg(SHAPE))
+            area_x, area_y = global_point(SHAPE[0], SHAPE[1])
+            _, other = self.start_normal(s, (800, 500, 300, 200))
+            self.wait_status(s, probe, "covered", "0", "uncovered at first")
+            self.settle(s, probe)
+            lines, pointer_trips, stack_trips = self.counters(probe)
+            s.wait_for(lambda: probe.count("status") >= lines + 15, timeout=15, process=probe,
+                       message="three seconds of reports")
+            _, pointer_after, stack_after = self.counters(probe)
+            self.assertEqual(pointer_after, pointer_trips, "the pointer was asked for though nothing moved")
+            self.assertEqual(stack_after, stack_trips, "the stack was asked for though no window changed")
+
+            # A window moved over the string is seen by the next reports, with one new snapshot.
+            s.xdotool("windowmove", "--sync", other, area_x - 20, area_y - 20)
+            self.assertLessEqual(self.lines_until(s, probe, "covered", "1", "covered after the move"), 2)
+            self.assertGreater(self.counters(probe)[2], stack_after)
+
+    def test_keys_and_pointer_moves_are_seen_by_the_next_reports(self):
+        with self.session() as s:
+            probe, _ = self.start_quiet(s)
+            for keys, shown in (("ctrl+alt", "ctrl+alt"), ("shift", "shift"), ("super", "meta")):
+                with self.subTest(keys=keys):
+                    s.xdotool("keydown", keys)
+                    try:
+                        seen = self.lines_until(s, probe, "mods", shown, keys + " held")
+                    finally:
+                        s.xdotool("keyup", keys)
+                    self.assertLessEqual(seen, 2, "%s seen only %d reports later" % (keys, seen))
+                    self.assertLessEqual(self.lines_until(s, probe, "mods", "none", keys + " released"), 2)
+
+            # Moved by a device (xdotool's relative moves go through XTEST, as a mouse would).
+            x, y = s.pointer()
+            s.xdotool("mousemove_relative", "--", -100, -50)
+            self.assertLessEqual(self.lines_until(s, probe, "pointer", "%d,%d" % (x - 100, y - 50),
+                                                  "the pointer after a relative move"), 2)
+
+            # A burst of motion: modifier keys and pointer share one query per report, however
+            # many motion events the burst makes.
+            lines, trips, _ = self.counters(probe)
+            for _ in range(30):
+                s.xdotool("mousemove_relative", 3, 0)
+            self.lines_until(s, probe, "pointer", "%d,%d" % (x - 10, y - 50), "the pointer after the burst")
+            lines_after, trips_after, _ = self.counters(probe)
+            self.assertGreater(trips_after, trips)
+            self.assertLessEqual(trips_after - trips, lines_after - lines + 1)
+
+    def test_a_warped_pointer_is_seen_with_the_idle_time(self):
+        # A warp (xdotool mousemove) makes no raw event; the probe asking the idle time every
+        # report, as the scene clock does every second, sees it at once anyway.
+        with self.session() as s:
+            probe, _ = self.start_string(s, "--report", REPORT_QUIET)
+            for x, y in ((333, 444), (1000, 700), (5, 890)):
+                s.mousemove(x, y)
+                self.assertLessEqual(self.lines_until(s, probe, "pointer", "%d,%d" % (x, y),
+                                                      "the pointer warped to %d,%d" % (x, y)), 2)
+
+    def test_busy_frames_ask_every_frame(self):
+        # Sixty reports a second, as the frames of a held string: each asks the server once, for
+        # modifier keys and pointer together, so even a warp is seen without the idle time.
+        with self.session() as s:
+            probe, _ = self.start_string(s, "--report", 16, "--no-idle")
+            s.wait_for(lambda: probe.count("status") >= 10, process=probe, message="the first reports")
+            lines, trips = probe.count("status"), int(self.status(probe, "pointer_round_trips"))
+            s.mousemove(333, 444)
+            self.assertLessEqual(self.lines_until(s, probe, "pointer", "333,444", "the warped pointer"), 5)
+            reports = probe.count("status") - lines
+            asked = int(self.status(probe, "pointer_round_trips")) - trips
+            self.assertGreaterEqual(asked, reports - 2)
+            self.assertLessEqual(asked, reports + 2)
 
 
 class Offscreen(PlatformTest):

@@ -54,6 +54,25 @@ class StringApp(unittest.TestCase):
             order = s.stacking()
             self.assertLess(order.index(app.win), order.index(other))
 
+    def test_a_quiet_string_sleeps_and_wakes_for_the_pointer(self):
+        with self.session() as s:
+            s.mousemove(700, 880)
+            app = Strandel(s)
+            s.wait_for(lambda: app.status().get("asleep") is True, timeout=20, process=app.proc,
+                       message="the quiet string to sleep")
+            self.assertEqual(app.status().get("hz"), 5)
+            # The pointer coming near the string wakes it at once: near means full frame rate.
+            img = s.grab()
+            y, _ = darkest_twine(img, W // 3, 50, 640)
+            s.mousemove(W // 3, y + 40)
+            # Asleep, the clock would look again only after a second; woken, within a fifth.
+            s.wait_for(lambda: app.status().get("hz") == 60, timeout=0.8, process=app.proc,
+                       message="the full frame rate with the pointer near")
+            self.assertIs(app.status().get("asleep"), False)
+            s.mousemove(700, 880)
+            s.wait_for(lambda: app.status().get("asleep") is True, timeout=10, process=app.proc,
+                       message="asleep again with the pointer gone")
+
     def test_clicks_pass_through_and_the_string_can_be_taken(self):
         recorder = tool("click_recorder")
         if not recorder:
@@ -106,10 +125,12 @@ class StringApp(unittest.TestCase):
             s.wait_for(lambda: s.stacking().index(app.win) < s.stacking().index(other),
                        message="the string below the window again")
 
-    @unittest.skip("intermittent: the polled Alt state misses xdotool's taps in about half the runs "
-                   "on this machine; the tap rule and the toggle are covered by the widget tests")
     def test_nails_by_double_tapping_alt_while_holding(self):
         with self.session() as s:
+            # The pointer starts outside the string window. From the middle of the screen, where
+            # X puts it, the jump to the string would brush it (a move under 250 points in one
+            # step pushes the points near the pointer), and the press would miss the string.
+            s.mousemove(700, 880)
             app = Strandel(s)
             s.wait_for(lambda: app.status().get("hz") in (5, 10), timeout=20, message="the string to settle")
             img = s.grab()
@@ -168,17 +189,17 @@ class StringApp(unittest.TestCase):
             s.wait_for(lambda: app.status().get("front") is False, process=app.proc, timeout=12,
                        message="back behind after 8 s")
 
-            menu(1)  # Keep String in Front of Windows
+            menu(2)  # Keep String in Front of Windows
             s.wait_for(lambda: app.status().get("front") is True, process=app.proc, message="kept in front")
             self.assertEqual(app.settings()["General"].get("onTop"), "true")
-            menu(1)
+            menu(2)
             s.wait_for(lambda: app.status().get("front") is False, process=app.proc, message="no longer in front")
 
-            menu(2)  # Hide String
+            menu(3)  # Hide String
             s.wait_for(lambda: not s.viewable(app.win), message="the string hidden")
             app.wait_status("hz", 2, "the idle tick")
             self.assertEqual(app.settings()["General"].get("hidden"), "true")
-            menu(2)  # Show String
+            menu(3)  # Show String
             s.wait_for(lambda: s.viewable(app.win), message="the string shown again")
 
     def test_single_instance_and_clean_exit(self):

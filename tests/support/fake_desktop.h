@@ -19,4 +19,10 @@ public:
     QPoint pointerPos() const override { return pointer; }
     Qt::KeyboardModifiers modifiers() const override { return mods; }
     quintptr topmostWindowAt(QPoint) const override { return topmost; }
+
+    /// Whether this desktop says when input and window changes happen (off: the clock polls).
+    bool reports = false;
+    bool reportsActivity() const override { return reports; }
+    /// Input, or a window change, as the desktop would report it.
+    void act() const { activity(); }
 };

@@ -124,6 +124,58 @@ TEST_F(AppFrameClock, HiddenOrCoveredRunsTheIdleTickAtTwo)
     app->view->grabbed.reset();
 }
 
+TEST_F(AppFrameClock, AQuietStringSleepsUntilTheDesktopReportsActivity)
+{
+    auto quiet = [this] {
+        // Settle the rope with the pointer away; the string then asks for its quiet rate.
+        for (int i = 0; i < 60 * 60 && !(app->hz == 5 && app->view->motion < 0.01); ++i)
+            frame({});
+        ASSERT_EQ(app->hz, 5);
+    };
+
+    // A desktop that can't report activity is polled at the quiet rate.
+    quiet();
+    frame({});
+    EXPECT_FALSE(app->asleep);
+
+    desktop.reports = true;
+    frame({});
+    EXPECT_TRUE(app->asleep) << "nothing to do: wait for activity";
+    EXPECT_EQ(app->hz, 5) << "the rate asked for stays the quiet one";
+
+    desktop.act();
+    EXPECT_FALSE(app->asleep) << "input anywhere wakes the clock";
+    frame({});
+    EXPECT_TRUE(app->asleep);
+
+    app->view->showToast(QStringLiteral("Too close to another nail"));
+    EXPECT_FALSE(app->asleep) << "a message on the string wakes the clock";
+    frame({});
+    EXPECT_EQ(app->hz, 20);
+    EXPECT_FALSE(app->asleep) << "a message keeps the string ambient";
+    app->view->toast.reset();
+
+    // Find My String's seconds in front must end on time, so the clock keeps looking.
+    app->findString();
+    app->view->toast.reset();
+    quiet();
+    EXPECT_FALSE(app->asleep);
+    EXPECT_TRUE(windows.front);
+    desktop.up += 8;
+    frame({});
+    EXPECT_FALSE(windows.front);
+    frame({});
+    EXPECT_TRUE(app->asleep);
+
+    // Hidden, the idle tick sleeps as well, and comes back when the window shows again.
+    app->toggleHidden();
+    frame({}, 0.5);
+    EXPECT_EQ(app->hz, 2);
+    EXPECT_TRUE(app->asleep);
+    desktop.act();
+    EXPECT_FALSE(app->asleep);
+}
+
 TEST_F(AppFrameClock, AltDoubleTapTogglesANailAtTheHeldPoint)
 {
     app->view->grabbed = 20;

@@ -67,6 +67,22 @@ TEST_F(Grabbing, HeldPointFollowsThePointerAndReleasingANailSavesIt)
     EXPECT_NEAR(stored->value("59").toStringList().value(1).toDouble(), 200.0 / 660, 1.0 / 660);
 }
 
+TEST_F(Grabbing, ANailIsSavedWhereThePointerLetGoEvenBeforeTheNextFrame)
+{
+    store.store->remove("pins");
+    press(view->rope.pins.at(59));
+    view->mouse = QPointF(1200, 200);
+    view->step();
+    // The last move and the release come before the next frame could follow them.
+    release(QPointF(1150, 260));
+    const auto stored = store.store->map("pins");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_NEAR(stored->value("59").toStringList().value(0).toDouble(), 1150.0 / 1440, 1.0 / 1440);
+    EXPECT_NEAR(stored->value("59").toStringList().value(1).toDouble(), 260.0 / 660, 1.0 / 660);
+    EXPECT_NEAR(view->rope.pins.at(59).x(), 1150, 1);
+    EXPECT_NEAR(view->rope.pts[59].x(), 1150, 1) << "the end of the string goes with its nail";
+}
+
 TEST_F(Grabbing, PluckFlicksTheMiddleUp)
 {
     const double y = view->rope.pts[30].y();
@@ -154,10 +170,11 @@ TEST_F(PhotoGestures, DragBeyondFivePointsSlidesAndSaves)
     view->step();
     EXPECT_EQ(ph->r.at, 40);
     EXPECT_EQ(view->grabbed, 40);
-    send(QEvent::MouseButtonRelease, p);
+    // Let go a little further along, before a frame has followed: the photo stays where let go.
+    send(QEvent::MouseButtonRelease, view->rope.pts[42] - view->grabOffset);
     const auto saved = Library::load();
     ASSERT_EQ(saved.size(), 1u);
-    EXPECT_EQ(saved[0].at, 40);
+    EXPECT_EQ(saved[0].at, 42);
     EXPECT_FALSE(view->grabbed.has_value());
 }
 

@@ -212,6 +212,21 @@ TEST_F(PhotosOnString, NearACardAndSwingingSetTheRate)
     EXPECT_EQ(view->tick(60), 60) << "a swinging card keeps full rate";
 }
 
+TEST_F(PhotosOnString, ACardCaughtAtTheEndOfItsSwingHangsStraightAgain)
+{
+    Photo& ph = hang(30);
+    settle();
+    pointAway();
+    // The turning point of a swing: tilted, and for a moment not moving at all.
+    ph.angle = 0.3;
+    ph.spin = 0;
+    double hz = 60;
+    for (int frame = 0; frame < 60 * 30 && (frame < 10 || hz != 5); ++frame)
+        hz = view->tick(hz);
+    EXPECT_EQ(hz, 5) << "comes to rest";
+    EXPECT_LT(std::abs(ph.angle), 0.005) << "and hangs straight down, not frozen at the tilt";
+}
+
 TEST_F(PhotosOnString, PendingSaveIsWrittenByTheNextClockRefresh)
 {
     hang(30).r.scale = 1.3;

@@ -4,13 +4,15 @@
 //
 //   platform_probe [--mode string|normal] [--label TITLE] [--rect x,y,w,h] [--shape x,y,w,h]...
 //                  [--fill #rrggbb] [--in-front] [--companion] [--report ms] [--area x,y,w,h]
-//                  [--point x,y] [--exit-after ms]
+//                  [--point x,y] [--no-idle] [--exit-after ms]
 //
 // (Not --geometry or --title: Qt's X11 platform takes those from the command line itself.)
 //
 // stdout, one line each:
 //   ready winid=0x... [companion=0x...]
-//   status winid=0x... idle=S topmost=0x... covered=0|1 compositor=0|1 front=0|1 visible=0|1
+//   status winid=0x... idle=S|- topmost=0x... covered=0|1 compositor=0|1 front=0|1 visible=0|1
+//          pointer=X,Y mods=shift+ctrl+alt+meta|none pointer_round_trips=N stack_round_trips=N
+//          input_events=0|1 stack_events=0|1
 //   press X Y BUTTON          (global position of a press the window received)
 // stdin commands: "front 0|1", "shape x,y,w,h[;x,y,w,h...]" (no rectangles: nothing takes input),
 // "hide", "show", "quit".
@@ -64,6 +66,16 @@ void say(const QString& line)
 QString hex(quintptr id)
 {
     return "0x" + QString::number(id, 16);
+}
+
+QString modifierNames(Qt::KeyboardModifiers mods)
+{
+    QStringList names;
+    if (mods & Qt::ShiftModifier) names << "shift";
+    if (mods & Qt::ControlModifier) names << "ctrl";
+    if (mods & Qt::AltModifier) names << "alt";
+    if (mods & Qt::MetaModifier) names << "meta";
+    return names.isEmpty() ? QString("none") : names.join('+');
 }
 
 int xButton(Qt::MouseButton b)
@@ -148,8 +160,10 @@ int main(int argc, char** argv)
     const QCommandLineOption areaOpt("area", "area for isCovered, window coordinates", "rect");
     const QCommandLineOption pointOpt("point", "global point for topmostWindowAt (default: pointer)", "x,y");
     const QCommandLineOption exitOpt("exit-after", "quit after this many ms", "ms");
+    const QCommandLineOption noIdleOpt("no-idle",
+                                       "do not ask the idle time (its query refreshes the pointer)");
     parser.addOptions({modeOpt, titleOpt, geometryOpt, shapeOpt, fillOpt, frontOpt, companionOpt, reportOpt,
-                       areaOpt, pointOpt, exitOpt});
+                       areaOpt, pointOpt, exitOpt, noIdleOpt});
     parser.process(app);
 
     const bool stringMode = parser.value(modeOpt) != "normal";
@@ -208,18 +222,33 @@ int main(int argc, char** argv)
     if (companion) ready += " companion=" + hex(companion->winId());
     say(ready);
 
+    const bool askIdle = !parser.isSet(noIdleOpt);
     QTimer report;
     const int period = parser.value(reportOpt).toInt();
     QObject::connect(&report, &QTimer::timeout, [&] {
-        const QPoint at = point.value_or(desktop.pointerPos());
+        // Asked in the order of the program's frame (modifier keys, then the pointer), and all
+        // before the round trips are counted.
+        const Qt::KeyboardModifiers mods = desktop.modifiers();
+        const QPoint pointer = desktop.pointerPos();
+        const QString idle = askIdle ? QString::number(desktop.secondsSinceInput(), 'f', 3) : QString("-");
+        const quintptr topmost = desktop.topmostWindowAt(point.value_or(pointer));
+        const bool covered = desktop.isCovered(handle, area);
+        const bool compositor = desktop.hasCompositor();
         say(QString("status winid=%1 idle=%2 topmost=%3 covered=%4 compositor=%5 front=%6 visible=%7")
-                .arg(hex(handle->winId()))
-                .arg(desktop.secondsSinceInput(), 0, 'f', 3)
-                .arg(hex(desktop.topmostWindowAt(at)))
-                .arg(desktop.isCovered(handle, area) ? 1 : 0)
-                .arg(desktop.hasCompositor() ? 1 : 0)
+                .arg(hex(handle->winId()), idle, hex(topmost))
+                .arg(covered ? 1 : 0)
+                .arg(compositor ? 1 : 0)
                 .arg(front ? 1 : 0)
-                .arg(window.isVisible() ? 1 : 0));
+                .arg(window.isVisible() ? 1 : 0) +
+            QString(" pointer=%1,%2 mods=%3 pointer_round_trips=%4 stack_round_trips=%5 input_events=%6 "
+                    "stack_events=%7")
+                .arg(pointer.x())
+                .arg(pointer.y())
+                .arg(modifierNames(mods))
+                .arg(desktop.pointerRoundTrips())
+                .arg(desktop.stackRoundTrips())
+                .arg(desktop.inputEvents() ? 1 : 0)
+                .arg(desktop.stackEvents() ? 1 : 0));
     });
     if (period > 0) report.start(period);
 

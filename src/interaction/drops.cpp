@@ -1,0 +1,114 @@
+#include "interaction/url_fetch.h"
+#include "store/image_import.h"
+#include "string/string_view.h"
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryFile>
+#include <QUuid>
+
+// Photos dropped on the string: files from a file manager, links to pictures elsewhere (fetched
+// first), or the bare picture data another program offers.
+
+namespace {
+
+// How far apart the photos of one drop hang, in points.
+constexpr double dropSpacing = 150;
+
+// Picture data handed over in a drop, decoded with the same guards as a file: a copy is written
+// to a temporary file and read back through the ordinary loader, so a hostile header gets no
+// further here than it would from disk.
+std::optional<QImage> imageFromData(const QMimeData& data)
+{
+    bool offered = false;
+    const QStringList formats = data.formats();
+    for (const QString& format : formats) {
+        if (!format.startsWith(QStringLiteral("image/"))) continue;
+        offered = true;
+        const QByteArray bytes = data.data(format);
+        if (bytes.isEmpty() || bytes.size() > UrlFetch::defaultMaxBytes) continue;
+        QTemporaryFile file(QDir::tempPath() + QStringLiteral("/strandel-drop-XXXXXX"));
+        if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) continue;
+        file.close();
+        if (std::optional<QImage> image = loadImage(file.fileName(), 1600)) return image;
+    }
+    // A picture only Qt's own drag format carries (dragged within a Qt program).
+    if (!offered && data.hasImage()) {
+        const QImage image = qvariant_cast<QImage>(data.imageData());
+        if (!image.isNull()) return scaled(image, 1600);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void StringView::dragEnterEvent(QDragEnterEvent* event)
+{
+    // Whatever comes is welcome to try; the drop itself decides.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void StringView::dragMoveEvent(QDragMoveEvent* event)
+{
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void StringView::dropEvent(QDropEvent* event)
+{
+    if (event->mimeData() && takeDrop(*event->mimeData(), event->position())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+bool StringView::takeDrop(const QMimeData& dropped, QPointF p)
+{
+    QStringList files;
+    QList<QUrl> links;
+    const QList<QUrl> urls = dropped.urls();
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile())
+            files.append(url.toLocalFile());
+        else if (url.isValid() && !url.isEmpty())
+            links.append(url);
+    }
+
+    if (!files.isEmpty()) {
+        // Room is counted once, before anything hangs: the samples that will give way count as
+        // room, and the first file is always tried so that a full string says so.
+        const int budget = std::max(1, roomLeft() + samplesHung());
+        for (int i = 0; i < files.size() && i < budget; ++i)
+            addFile(files[i], p + QPointF(dropSpacing * i, 0));
+        return true;
+    }
+
+    if (!links.isEmpty()) {
+        const QString folder =
+            QDir(QDir::tempPath()).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        // The fetch is the view's child: if the view goes first, the answers go with it.
+        new UrlFetch(
+            links, folder, UrlFetch::defaultMaxBytes,
+            [this, p](int i, const QString& file) {
+                if (file.isEmpty()) {
+                    showToast(QStringLiteral(
+                        "That photo is still downloading from iCloud. Try again in a moment."));
+                    return;
+                }
+                addFile(file, p + QPointF(dropSpacing * i, 0));
+                QFile::remove(file);
+            },
+            this);
+        return true;
+    }
+
+    if (const std::optional<QImage> image = imageFromData(dropped)) return add(*image, std::nullopt, p);
+    return false;
+}
