@@ -6,6 +6,8 @@
 #include "string/geometry.h"
 #include "string/string_view.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <cmath>
 
@@ -148,4 +150,31 @@ void StringView::refreshClock(bool force)
     idle = s > 40 && s < 240;
     away = s >= 600;
     // Birthday confetti bursts here, once photos and particles exist.
+}
+
+void StringView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!demo)
+        return;
+    // The demonstration string lives inside another window, where no application clock drives
+    // it: it runs its own frames, at the full rate, while it can be seen.
+    if (!ownTimer) {
+        ownTimer = new QTimer(this);
+        ownTimer->setTimerType(Qt::PreciseTimer);
+        connect(ownTimer, &QTimer::timeout, this, [this] {
+            if (isVisible())
+                tick(60);
+            else
+                ownTimer->stop();
+        });
+    }
+    ownTimer->start(1000 / 60);
+}
+
+void StringView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (ownTimer)
+        ownTimer->stop();
 }

@@ -444,6 +444,21 @@ TEST_F(Hanging, ADemoStringNeverWritesTheRecords)
     EXPECT_TRUE(QFile::exists(samples[0].url)) << "the program's own sample stays";
 }
 
+TEST_F(Hanging, ADemoStringRunsItsOwnFramesOnlyWhileShown)
+{
+    std::unique_ptr<StringView> demo = StringView::makeDemo(desktop, QSize(470, 200));
+    const double t0 = demo->time;
+    QTest::qWait(100);
+    EXPECT_EQ(demo->time, t0) << "no frames before it is shown";
+
+    demo->show();
+    QTRY_VERIFY_WITH_TIMEOUT(demo->time > t0 + 0.1, 2000);
+    demo->hide();
+    const double t1 = demo->time;
+    QTest::qWait(100);
+    EXPECT_EQ(demo->time, t1) << "hidden, it stops";
+}
+
 TEST_F(Hanging, SamplesArriveOneByOneAfterTheirToast)
 {
     // Only two samples in the program's resources.
