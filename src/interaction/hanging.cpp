@@ -75,6 +75,7 @@ bool StringView::add(const QImage& image, std::optional<ReferenceSeconds> date, 
     save();
     motion = 1;
     update();
+    emit frameWanted(); // a sleeping frame clock must show it now (a link may arrive any time)
     Sound::snap(1);
     return true;
 }
@@ -108,6 +109,7 @@ void StringView::remove(Photo* photo)
     save();
     motion = 1;
     update();
+    emit frameWanted(); // a sleeping frame clock must show it now (a link may arrive any time)
     Sound::rustle(0.5);
 }
 
@@ -140,6 +142,7 @@ void StringView::hangSamples()
             save();
             motion = 1;
             update();
+            emit frameWanted();
             Sound::snap(1);
         });
     }
