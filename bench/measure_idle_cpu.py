@@ -24,6 +24,9 @@ def main():
     parser.add_argument("--seconds", type=float, default=60)
     parser.add_argument("--hidden", action="store_true", help="measure with the string hidden (idle tick)")
     parser.add_argument("--lights", default="off", help="the lights setting during the measurement")
+    parser.add_argument("--breeze", action="store_true",
+                        help="leave the idle breeze on: 40 s after the last input it sways the string "
+                             "(20 frames a second) until 240 s, so the string is not quiet then")
     args = parser.parse_args()
     os.environ[PROGRAM_ENV] = os.path.abspath(args.program)
 
@@ -31,12 +34,23 @@ def main():
         conf = os.path.join(s.env["XDG_CONFIG_HOME"], "Strandel")
         os.makedirs(conf, exist_ok=True)
         with open(os.path.join(conf, "Strandel.conf"), "w") as f:
-            f.write("[General]\nlights=%s\nfestival=off\nhidden=%s\n" % (args.lights, "true" if args.hidden else "false"))
+            f.write("[General]\nlights=%s\nfestival=off\nhidden=%s\nbreeze=%s\n"
+                    % (args.lights, "true" if args.hidden else "false", "true" if args.breeze else "false"))
         s.mousemove(700, 880)
         app = Strandel(s, wait_shown=not args.hidden)
         want = (2,) if args.hidden else (5,)
-        s.wait_for(lambda: app.status().get("hz") in want, timeout=60, message="the quiet frame rate")
-        time.sleep(2)
+        # The settling string touches the quiet rate now and then before it really rests: wait
+        # until it has kept that rate for five seconds.
+        quiet_since = [None]
+
+        def rested():
+            if app.status().get("hz") not in want:
+                quiet_since[0] = None
+            elif quiet_since[0] is None:
+                quiet_since[0] = time.monotonic()
+            return quiet_since[0] is not None and time.monotonic() - quiet_since[0] >= 5
+
+        s.wait_for(rested, timeout=90, interval=0.1, message="the quiet frame rate")
         meter, start = CpuMeter(app.proc.pid), time.monotonic()
         while time.monotonic() - start < args.seconds:
             time.sleep(0.5)

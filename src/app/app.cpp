@@ -155,8 +155,10 @@ void App::sleepUntilActivity()
 {
     // A quiet string has nothing to show until the user does something, a window moves or the
     // clock turns over, and the desktop says when the first two happen. So instead of looking
-    // `hz` times a second it looks once a second (the scene clock's own pace) and is woken by
-    // `wake()` in between.
+    // `hz` times a second it looks every `sleepMs` and is woken by `wake()` in between. What the
+    // scene clock watches without input (the day, night, the user going idle after 40 s) is
+    // not hurried by a second or two, and each wake-up of an idle program costs about as much
+    // as the little a quiet frame does.
     if (asleep)
         return;
     asleep = true;
@@ -181,7 +183,7 @@ void App::tick()
     const double since = lastTick_.isValid() ? double(lastTick_.restart()) / 1000.0 : 0;
     if (!lastTick_.isValid())
         lastTick_.start();
-    const double rate = since > 1.0 / hz ? std::max(1.0, 1 / since) : hz;
+    const double rate = since > 1.0 / hz ? std::max(1000.0 / sleepMs, 1 / since) : hz;
 
     const Qt::KeyboardModifiers mods = desktop_.modifiers();
     const double now = desktop_.uptime();

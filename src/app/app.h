@@ -70,7 +70,7 @@ public:
     QAction* hintItem = nullptr;
     double hz = 0;
     bool asleep = false;   ///< the timer waits for activity (at most `sleepMs`)
-    static constexpr int sleepMs = 1000;
+    static constexpr int sleepMs = 2000;
     Qt::KeyboardModifiers peekKeys = Qt::ControlModifier | Qt::AltModifier;
     bool keepInFront = false;
     double frontUntil = 0;  ///< uptime until which Find My String keeps the string in front

@@ -65,7 +65,7 @@ class StringApp(unittest.TestCase):
             img = s.grab()
             y, _ = darkest_twine(img, W // 3, 50, 640)
             s.mousemove(W // 3, y + 40)
-            # Asleep, the clock would look again only after a second; woken, within a fifth.
+            # Asleep, the clock would look again only after two seconds; woken, within a fifth.
             s.wait_for(lambda: app.status().get("hz") == 60, timeout=0.8, process=app.proc,
                        message="the full frame rate with the pointer near")
             self.assertIs(app.status().get("asleep"), False)
