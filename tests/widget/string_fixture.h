@@ -3,9 +3,16 @@
 #include "support/fake_desktop.h"
 #include "support/temp_store.h"
 
+#include "almanac/sound.h"
+#include "store/library.h"
 #include "string/string_view.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 /// A string view 1440 × 660 at the screen's origin, on a fake desktop and a fresh store, with
 /// lights and festivals off unless a test turns them on.
@@ -56,4 +63,42 @@ protected:
             view->step();
         view->motion = view->rope.largestMove();
     }
+};
+
+/// A string view whose photos are stored in a library folder of the test's own, with every sound
+/// it plays noted in `played` instead of going to the speakers. The string is not settled yet.
+class PhotoStringFixture : public StringFixture
+{
+protected:
+    struct Played
+    {
+        bool snap;    ///< the clip's snap, else the paper's rustle
+        float volume; ///< as handed to the player
+    };
+    QTemporaryDir library;
+    std::vector<Played> played;
+
+    void SetUp() override
+    {
+        Library::setStoreForTesting(library.path());
+        StringFixture::SetUp();
+        store.set("sounds", true);
+        Sound::setPlayer([this](const Sound::SoundClip& clip, float volume) {
+            played.push_back({&clip == Sound::snapSound(), volume});
+        });
+        Sound::load();
+    }
+    void TearDown() override
+    {
+        view.reset();
+        Sound::setPlayer({});
+        Sound::unload();
+        Library::setStoreForTesting(QString());
+    }
+
+    int snaps() const
+    {
+        return int(std::count_if(played.begin(), played.end(), [](const Played& p) { return p.snap; }));
+    }
+    int rustles() const { return int(played.size()) - snaps(); }
 };

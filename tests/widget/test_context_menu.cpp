@@ -35,27 +35,13 @@ QAction* find(const QMenu& menu, const QString& title)
     return nullptr;
 }
 
-class ContextMenu : public StringFixture
+class ContextMenu : public PhotoStringFixture
 {
 protected:
-    QTemporaryDir library;
-    int rustles = 0;
-
     void SetUp() override
     {
-        Library::setStoreForTesting(library.path());
-        StringFixture::SetUp();
-        store.set("sounds", true);
-        Sound::setPlayer(
-            [this](const Sound::SoundClip& clip, float) { rustles += &clip != Sound::snapSound(); });
-        Sound::load();
+        PhotoStringFixture::SetUp();
         settle();
-    }
-    void TearDown() override
-    {
-        Sound::setPlayer({});
-        Sound::unload();
-        Library::setStoreForTesting(QString());
     }
 
     Photo& hang(int at, QString caption = {}, QString note = {}, bool sample = false)
@@ -196,7 +182,7 @@ TEST_F(ContextMenu, SizeTurnOverAndKeepActOnThePhotoTheMenuWasFor)
 
     find(*menu, "Turn Over")->trigger();
     EXPECT_EQ(ph.flipTarget, 1);
-    EXPECT_EQ(rustles, 1);
+    EXPECT_EQ(rustles(), 1);
     find(*menu, "Turn Over")->trigger();
     EXPECT_EQ(ph.flipTarget, 0);
 

@@ -25,37 +25,17 @@ namespace {
 const QString fullToast = QStringLiteral("Your string is full. Take one down to hang another.");
 const QString notAPhoto = QStringLiteral("That file is not a photo");
 
-struct Played
-{
-    bool snap;
-    float volume;
-};
-
 // A string on a fresh library folder and settings, with the sounds going to a list.
-class Hanging : public StringFixture
+class Hanging : public PhotoStringFixture
 {
 protected:
-    QTemporaryDir library;
     QTemporaryDir files;
-    std::vector<Played> played;
 
     void SetUp() override
     {
-        Library::setStoreForTesting(library.path());
-        StringFixture::SetUp();
-        store.set("sounds", true);
+        PhotoStringFixture::SetUp();
         store.set("volume", 1.0);
-        Sound::setPlayer([this](const Sound::SoundClip& clip, float volume) {
-            played.push_back({&clip == Sound::snapSound(), volume});
-        });
-        Sound::load();
         settle();
-    }
-    void TearDown() override
-    {
-        Sound::setPlayer({});
-        Sound::unload();
-        Library::setStoreForTesting(QString());
     }
 
     /// A picture file in the test's own folder.
@@ -145,7 +125,7 @@ TEST_F(Hanging, ADropTriesOnlyAsManyFilesAsThereIsRoomForCountingTheSamplesThatG
         EXPECT_EQ(view->samplesHung(), c.samplesAfter);
         EXPECT_EQ(view->toast ? view->toast->text : QString(), c.toast);
         const int hung = c.hungAfter - c.own;
-        EXPECT_EQ(std::count_if(played.begin(), played.end(), [](const Played& p) { return p.snap; }), hung);
+        EXPECT_EQ(snaps(), hung);
         if (hung > 0) {
             EXPECT_EQ(savedRecords().size(), view->photos.size());
         }

@@ -18,30 +18,14 @@ namespace {
 const QColor red(200, 60, 40);
 const QColor blue(30, 70, 200);
 
-class Lift : public StringFixture
+class Lift : public PhotoStringFixture
 {
 protected:
-    QTemporaryDir library;
-    int snaps = 0;
-    int rustles = 0;
-
     void SetUp() override
     {
-        Library::setStoreForTesting(library.path());
-        StringFixture::SetUp();
-        Sound::setPlayer([this](const Sound::SoundClip& clip, float) {
-            ++(&clip == Sound::snapSound() ? snaps : rustles);
-        });
-        Sound::load();
+        PhotoStringFixture::SetUp();
         view->show();
         settle();
-    }
-    void TearDown() override
-    {
-        view.reset();
-        Sound::setPlayer({});
-        Sound::unload();
-        Library::setStoreForTesting(QString());
     }
 
     Photo& hang(int at, QColor colour = red, QString file = QStringLiteral("X.jpg"))
@@ -119,8 +103,8 @@ TEST_F(Lift, HoldingAPhotoStillLiftsItIntoAFullScreenWindowThatRisesInAbout28Fra
     EXPECT_LE(frames, 28);
     EXPECT_TRUE(ph.lifted);
     EXPECT_EQ(view->pressed, &ph) << "the press stays with the string";
-    EXPECT_EQ(rustles, 1);
-    EXPECT_EQ(snaps, 0);
+    EXPECT_EQ(rustles(), 1);
+    EXPECT_EQ(snaps(), 0);
     EXPECT_EQ(view->photo(centre(ph)), nullptr) << "a lifted photo can't be hit";
 
     LiftController& lift = *view->lift;
@@ -216,7 +200,7 @@ TEST_F(Lift, DraggingALiftedPhotoFarEndsTheLiftAndSlidesIt)
     EXPECT_FALSE(ph.lifted);
     EXPECT_NE(ph.r.at, startAt);
     release(view->rope.pts[40]);
-    EXPECT_EQ(snaps, 2) << "one as the card clips on, one as the slide ends";
+    EXPECT_EQ(snaps(), 2) << "one as the card clips on, one as the slide ends";
 }
 
 TEST_F(Lift, LettingGoSendsTheCardBackFromWhereItIsAndPutsThePhotoBackOnce)
@@ -238,7 +222,7 @@ TEST_F(Lift, LettingGoSendsTheCardBackFromWhereItIsAndPutsThePhotoBackOnce)
     for (int i = 0; i < 40 && view->lift->active(); ++i)
         frame();
     EXPECT_FALSE(ph.lifted);
-    EXPECT_EQ(snaps, 1);
+    EXPECT_EQ(snaps(), 1);
 
     // Fully up, then let go: about 19 frames back.
     Photo& other = hang(50);
@@ -268,11 +252,11 @@ TEST_F(Lift, LettingGoSendsTheCardBackFromWhereItIsAndPutsThePhotoBackOnce)
     ASSERT_NE(view->lift->view, nullptr) << "the view is kept for the next lift";
     EXPECT_EQ(view->photo(centre(other)), &other) << "hit-testable again";
 
-    const int snapsSoFar = snaps;
+    const int snapsSoFar = snaps();
     for (int i = 0; i < 30; ++i)
         frame();
-    EXPECT_EQ(snaps, snapsSoFar) << "done ran once";
-    EXPECT_EQ(snaps, 2);
+    EXPECT_EQ(snaps(), snapsSoFar) << "done ran once";
+    EXPECT_EQ(snaps(), 2);
 }
 
 TEST_F(Lift, ASecondLiftWhileTheFirstIsReturningPutsTheFirstBackAtOnce)
@@ -295,7 +279,7 @@ TEST_F(Lift, ASecondLiftWhileTheFirstIsReturningPutsTheFirstBackAtOnce)
         view->step();
     ASSERT_TRUE(view->lift->active());
     EXPECT_FALSE(a.lifted) << "the first photo's done ran";
-    EXPECT_EQ(snaps, 1);
+    EXPECT_EQ(snaps(), 1);
     EXPECT_TRUE(b.lifted);
     EXPECT_EQ(view->lift->win, win) << "the window is reused";
     EXPECT_EQ(view->lift->target, 1);
@@ -306,7 +290,7 @@ TEST_F(Lift, ASecondLiftWhileTheFirstIsReturningPutsTheFirstBackAtOnce)
         frame();
     EXPECT_FALSE(b.lifted);
     EXPECT_FALSE(a.lifted);
-    EXPECT_EQ(snaps, 2) << "each photo clipped back once";
+    EXPECT_EQ(snaps(), 2) << "each photo clipped back once";
 }
 
 TEST(LiftedSize, FillsThreeQuartersOfTheHeightUnlessTooWide)

@@ -10,19 +10,12 @@
 
 namespace {
 
-class Resizing : public StringFixture
+class Resizing : public PhotoStringFixture
 {
 protected:
-    QTemporaryDir library;
-    int sounds = 0;
-
     void SetUp() override
     {
-        Library::setStoreForTesting(library.path());
-        StringFixture::SetUp();
-        store.set("sounds", true);
-        Sound::setPlayer([this](const Sound::SoundClip&, float) { ++sounds; });
-        Sound::load();
+        PhotoStringFixture::SetUp();
         settle();
         PhotoRecord r;
         r.file = QStringLiteral("X.jpg");
@@ -32,13 +25,6 @@ protected:
         view->photos.push_back(std::make_unique<Photo>(r, img));
         ph = view->photos.back().get();
     }
-    void TearDown() override
-    {
-        Sound::setPlayer({});
-        Sound::unload();
-        Library::setStoreForTesting(QString());
-    }
-
     /// Sends a wheel event at view point `at`; whether the view took it.
     bool wheel(QPointF at, QPoint pixels, QPoint angle, bool inverted = false)
     {
@@ -79,7 +65,7 @@ TEST_F(Resizing, TheScaleStaysInItsRangeAndTinyChangesAreIgnored)
         EXPECT_EQ(ph->r.scale, c.result);
         EXPECT_EQ(view->pendingSave, c.marked);
     }
-    EXPECT_EQ(sounds, 0);
+    EXPECT_TRUE(played.empty());
     EXPECT_EQ(ph->spin, 0) << "resizing never swings the card";
 }
 
@@ -118,7 +104,7 @@ TEST_F(Resizing, TheWheelOverACardResizesItAndIsSavedByTheNextClockRefresh)
     for (int i = 0; i < 40; ++i)
         wheel(view->cardCenter(*ph), {}, {0, 120});
     EXPECT_DOUBLE_EQ(*ph->r.scale, 1.7);
-    EXPECT_EQ(sounds, 0);
+    EXPECT_TRUE(played.empty());
 }
 
 TEST_F(Resizing, APinchOverACardScalesItByTheMagnification)
