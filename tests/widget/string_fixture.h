@@ -96,6 +96,16 @@ protected:
         Library::setStoreForTesting(QString());
     }
 
+    /// A photo put straight on the string for `record`, with a plain 300 × 200 picture of its
+    /// own (nothing is read from the library).
+    Photo& hangRecord(const PhotoRecord& record)
+    {
+        QImage img(QSize(300, 200), QImage::Format_RGB32);
+        img.fill(Qt::darkGreen);
+        view->photos.push_back(std::make_unique<Photo>(record, img));
+        return *view->photos.back();
+    }
+
     int snaps() const
     {
         return int(std::count_if(played.begin(), played.end(), [](const Played& p) { return p.snap; }));

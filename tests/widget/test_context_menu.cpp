@@ -52,10 +52,7 @@ protected:
         r.caption = caption;
         r.note = note;
         if (sample) r.sample = true;
-        QImage img(QSize(300, 200), QImage::Format_RGB32);
-        img.fill(Qt::darkGreen);
-        view->photos.push_back(std::make_unique<Photo>(r, img));
-        return *view->photos.back();
+        return hangRecord(r);
     }
     QPointF on(const Photo& ph) const { return view->cardCenter(ph); }
     bool recordsWritten() const { return QFile::exists(QDir(library.path()).filePath("photos.json")); }

@@ -62,10 +62,7 @@ protected:
         r.file = file;
         r.at = at;
         if (sample) r.sample = true;
-        QImage img(QSize(300, 200), QImage::Format_RGB32);
-        img.fill(Qt::darkGreen);
-        view->photos.push_back(std::make_unique<Photo>(r, img));
-        return *view->photos.back();
+        return hangRecord(r);
     }
     int own() const
     {

@@ -20,10 +20,7 @@ protected:
         PhotoRecord r;
         r.file = QStringLiteral("X.jpg");
         r.at = 30;
-        QImage img(QSize(300, 200), QImage::Format_RGB32);
-        img.fill(Qt::darkGreen);
-        view->photos.push_back(std::make_unique<Photo>(r, img));
-        ph = view->photos.back().get();
+        ph = &hangRecord(r);
     }
     /// Sends a wheel event at view point `at`; whether the view took it.
     bool wheel(QPointF at, QPoint pixels, QPoint angle, bool inverted = false)
