@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "app/tray_menu.h"
 #include "almanac/sky.h"
 #include "almanac/sound.h"
 #include "cards/fonts.h"
@@ -8,7 +9,8 @@
 #include "platform/window_system.h"
 #include "store/config.h"
 #include "store/defaults.h"
-#include "string/string_view.h"
+#include "string/frame_rate.h"
+#include "string/view/string_view.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -29,17 +31,14 @@ App::App(Desktop& desktop, WindowSystem& windows, QObject* parent)
     statusFile_ = qEnvironmentVariable("STRANDEL_STATUS_FILE");
 }
 
-App::~App()
-{
-    desktop_.onActivity(nullptr);
-}
+App::~App() = default;
 
 namespace {
 
 /// Whether a print on the string is still developing: its few redraws are timed by the clock.
-bool developing(const StringView& view)
+bool developing(const StringState& s)
 {
-    return view.lastDevStep < 40 * int(view.photos.size());
+    return s.lastDevStep < Photo::developSteps * int(s.photos.size());
 }
 
 } // namespace
@@ -57,7 +56,7 @@ void App::applicationDidFinishLaunching()
     buildMenu();
     readKeys();
     applyVisibility();
-    setRate(60);
+    setRate(FrameRate::full);
 
     connect(&Defaults::shared(), &Defaults::changed, this, &App::settingsChanged, Qt::QueuedConnection);
     auto watchScreen = [this](QScreen* screen) {
@@ -76,7 +75,8 @@ void App::applicationDidFinishLaunching()
 
 void App::createStringWindow()
 {
-    auto* v = new StringView(desktop_);
+    view = std::make_unique<StringView>(desktop_);
+    StringView* v = view.get();
     v->setWindowTitle(QStringLiteral("Strandel"));
     v->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
                       Qt::WindowStaysOnBottomHint | Qt::NoDropShadowWindowHint);
@@ -86,12 +86,10 @@ void App::createStringWindow()
     QScreen* screen = QGuiApplication::primaryScreen();
     v->setGeometry(stringFrame(screen ? std::optional(screen->availableGeometry()) : std::nullopt));
     v->winId(); // the native window exists from here on; its level is set before it is shown
-    view = v;
-    win = v;
-    windows_.makeDesktopWindow(win->windowHandle());
-    view->lift->setWindowSystem(&windows_);
-    connect(view, &StringView::drawnRegionChanged, this, &App::updateInputShape);
-    connect(view, &StringView::frameWanted, this, &App::wake);
+    windows_.makeDesktopWindow(v->windowHandle());
+    v->lift().setWindowSystem(&windows_);
+    connect(v, &StringView::drawnRegionChanged, this, &App::updateInputShape);
+    connect(v, &StringView::frameWanted, this, &App::wake);
     desktop_.onActivity([this] { wake(); });
     view->setup();
     updateInputShape();
@@ -100,14 +98,14 @@ void App::createStringWindow()
 void App::refitToScreen()
 {
     QScreen* screen = QGuiApplication::primaryScreen();
-    win->setGeometry(stringFrame(screen ? std::optional(screen->availableGeometry()) : std::nullopt));
+    view->setGeometry(stringFrame(screen ? std::optional(screen->availableGeometry()) : std::nullopt));
     view->layoutRope();
 }
 
 void App::updateInputShape()
 {
-    if (win && win->windowHandle())
-        windows_.setInputShape(win->windowHandle(), view->drawnRegion());
+    if (view && view->windowHandle())
+        windows_.setInputShape(view->windowHandle(), view->drawnRegion());
 }
 
 void App::readKeys()
@@ -119,10 +117,10 @@ void App::readKeys()
 void App::applyVisibility()
 {
     if (Defaults::shared().flag(QStringLiteral("hidden"))) {
-        win->hide();
+        view->hide();
     } else {
-        win->show();
-        windows_.makeDesktopWindow(win->windowHandle());
+        view->show();
+        windows_.makeDesktopWindow(view->windowHandle());
         setInFront(inFront_);
         updateInputShape();
     }
@@ -131,9 +129,8 @@ void App::applyVisibility()
 void App::setInFront(bool front)
 {
     inFront_ = front;
-    windows_.setInFront(win->windowHandle(), front);
-    view->inFront = front;
-    view->update();
+    windows_.setInFront(view->windowHandle(), front);
+    view->setInFront(front);
 }
 
 void App::setRate(double x)
@@ -145,7 +142,7 @@ void App::setRate(double x)
     const bool changed = x != hz;
     hz = x;
     // Precise at full rate; below it the system may gather wake-ups.
-    timer_.setTimerType(x >= 60 ? Qt::PreciseTimer : Qt::CoarseTimer);
+    timer_.setTimerType(x >= FrameRate::full ? Qt::PreciseTimer : Qt::CoarseTimer);
     timer_.start(ms);
     if (changed)
         writeStatus();
@@ -189,25 +186,27 @@ void App::tick()
     const double now = desktop_.uptime();
 
     const bool front = keepInFront || exactlyHeld(mods, peekKeys) || now < frontUntil;
-    if (front != inFront_ && win->isVisible())
+    if (front != inFront_ && view->isVisible())
         setInFront(front);
 
     if (altTap_.update(mods, now))
-        view->toggleNail();
+        view->state().toggleNail();
 
     // Nothing to see: keep the clock and day fresh at 2 frames per second.
     // The lift window covers the whole screen while a card is up: the string still runs then.
-    const bool covered = !view->grabbed && !view->lift->active() && windows_.isCovered(win->windowHandle(), view->contentBox().toAlignedRect());
+    const StringState& s = view->state();
+    const bool covered = !s.gesture.grabbed && !view->lift().active() &&
+                         windows_.isCovered(view->windowHandle(), s.contentBox().toAlignedRect());
     bool quiet = false;
-    if (!win->isVisible() || covered) {
+    if (!view->isVisible() || covered) {
         view->idleTick();
-        setRate(2);
+        setRate(FrameRate::hidden);
         quiet = true;
     } else {
         // Only the rate actually kept tells the view how much time a frame stands for: the
         // timer runs behind on a loaded machine, and a quiet string sleeps.
-        setRate(view->tick(hz == 5 ? rate : hz));
-        quiet = hz == 5 && !developing(*view);
+        setRate(view->tick(hz == FrameRate::quiet ? rate : hz));
+        quiet = hz == FrameRate::quiet && !developing(s);
     }
     // Find My String's few seconds in front end on time, not at the next activity.
     if (quiet && now >= frontUntil && desktop_.reportsActivity())
@@ -219,7 +218,7 @@ void App::settingsChanged()
 {
     const Config& c = reloadConfig();
     if (c.sag != sag_)
-        view->updateLength();
+        view->state().updateLength();
     if (c.lights != lights_)
         requestLocationIfNeeded();
     if (c.festival != festival_ || c.lights != lights_)
@@ -254,7 +253,7 @@ void App::applicationShouldHandleReopen()
 void App::applicationWillTerminate()
 {
     // Pending photo record changes are written here once photos can be resized.
-    if (view && view->pendingSave)
+    if (view && view->state().clock.pendingSave)
         view->refreshClock(false);
 }
 
@@ -266,22 +265,22 @@ void App::writeStatus()
     o["hz"] = hz;
     o["asleep"] = asleep;
     o["front"] = inFront_;
-    o["visible"] = win->isVisible();
-    o["toast"] = view->toast ? view->toast->text : QString();
-    o["nails"] = int(view->rope.pins.size());
-    o["window"] = QString::number(win->winId());
+    o["visible"] = view->isVisible();
+    const StringState& s = view->state();
+    o["toast"] = s.toast ? s.toast->text : QString();
+    o["nails"] = int(s.rope.pins.size());
+    o["window"] = QString::number(view->winId());
     QJsonArray cards;
-    for (const auto& ph : view->photos) {
-        const QPointF c = view->mapToGlobal(view->cardCenter(*ph));
+    for (const auto& ph : s.photos) {
+        const QPointF c = view->mapToGlobal(PhotoList::cardCenter(s.rope, *ph));
         cards.append(QJsonArray{qRound(c.x()), qRound(c.y()), qRound(ph->layout().size.width()),
                                 qRound(ph->layout().size.height()), ph->showsBack()});
     }
     o["cards"] = cards;
     const QByteArray json = QJsonDocument(o).toJson(QJsonDocument::Compact);
-    static QByteArray last;
-    if (json == last)
+    if (json == lastStatus_)
         return;
-    last = json;
+    lastStatus_ = json;
     QSaveFile f(statusFile_);
     if (f.open(QIODevice::WriteOnly)) {
         f.write(json);

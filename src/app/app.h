@@ -4,15 +4,13 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 
-class QAction;
-class QMenu;
-class QSystemTrayIcon;
-class QWidget;
+#include <memory>
+
 class Desktop;
 class StringView;
+class TrayMenu;
 class WindowSystem;
 
 /// The application: starts the program, owns the string window and its view, keeps the window
@@ -51,6 +49,8 @@ public:
     // --- Tray menu commands.
     void buildMenu();
     void menuWillOpen();
+    /// How long Find My String keeps the string in front, seconds.
+    static constexpr double findSeconds = 8;
     void findString();
     /// Asks for image files and hangs them along the middle of the string.
     void addPhotos();
@@ -62,12 +62,8 @@ public:
     void openSettings();
     void about();
 
-    StringView* view = nullptr;
-    QWidget* win = nullptr;  ///< the string window (the view is its own top-level window)
-    QSystemTrayIcon* item = nullptr;
-    QAction* onTopItem = nullptr;
-    QAction* hideItem = nullptr;
-    QAction* hintItem = nullptr;
+    std::unique_ptr<StringView> view; ///< the string window (the view is its own top-level window)
+    std::unique_ptr<TrayMenu> tray;
     double hz = 0;
     bool asleep = false;   ///< the timer waits for activity (at most `sleepMs`)
     static constexpr int sleepMs = 2000;
@@ -89,11 +85,8 @@ private:
     QElapsedTimer lastTick_;
     AltDoubleTap altTap_;
     bool inFront_ = false;
-    QMenu* menu_ = nullptr;
     QString lights_, festival_;
     double sag_ = 0;
     QString statusFile_;
+    QByteArray lastStatus_;
 };
-
-/// The tray icon: a little string with two cards, drawn monochrome for the panel.
-QIcon statusIcon();

@@ -2,24 +2,6 @@
 
 #include <algorithm>
 
-Qt::KeyboardModifiers peekModifiers(const QString& peek)
-{
-    if (peek == u"optcmd")
-        return Qt::AltModifier | Qt::MetaModifier;
-    if (peek == u"ctrlshift")
-        return Qt::ControlModifier | Qt::ShiftModifier;
-    return Qt::ControlModifier | Qt::AltModifier;
-}
-
-QString peekGlyphs(const QString& peek)
-{
-    if (peek == u"optcmd")
-        return QStringLiteral("⌥⌘");
-    if (peek == u"ctrlshift")
-        return QStringLiteral("⌃⇧");
-    return QStringLiteral("⌃⌥");
-}
-
 bool AltDoubleTap::update(Qt::KeyboardModifiers held, double uptime)
 {
     const bool altAlone = exactlyHeld(held, Qt::AltModifier);

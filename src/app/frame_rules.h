@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/peek_keys.h"
+
 #include <QRect>
 #include <QString>
 #include <Qt>
@@ -12,13 +14,6 @@
 /// Lock, keypad) are ignored.
 inline constexpr Qt::KeyboardModifiers countedModifiers =
     Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-
-/// The keys that bring the string in front while held, for a `peek` setting: "optcmd" is
-/// Alt+Super, "ctrlshift" Ctrl+Shift, anything else Ctrl+Alt.
-Qt::KeyboardModifiers peekModifiers(const QString& peek);
-
-/// The glyphs that name the peek keys in the menu and the hint message.
-QString peekGlyphs(const QString& peek);
 
 /// Whether exactly `set` is held among Shift, Ctrl, Alt and Super.
 inline bool exactlyHeld(Qt::KeyboardModifiers held, Qt::KeyboardModifiers set)

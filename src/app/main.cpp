@@ -3,7 +3,7 @@
 #include "app/unix_signals.h"
 #include "cards/fonts.h"
 #include "platform/x11_desktop.h"
-#include "string/string_view.h"
+#include "string/view/string_view.h"
 
 #include <QApplication>
 #include <QThreadPool>

@@ -162,8 +162,8 @@ void drawHoli(QPainter& p, const Photo& photo, const QSizeF& size)
     }
 }
 
-void drawFront(QPainter& p, const Photo& photo, const CardLayout& l, const QImage& picture, double develop,
-               bool holi, QPaintDevice* device)
+void drawFront(QPainter& p, const Photo& photo, const CardLayout& l, const QImage& picture, const QImage* gray,
+               double develop, bool holi, QPaintDevice* device)
 {
     const bool bare = cfg().frame == QLatin1String("bare");
     if (!bare)
@@ -176,9 +176,7 @@ void drawFront(QPainter& p, const Photo& photo, const CardLayout& l, const QImag
         // clears.
         p.fillRect(l.image, developBase);
         const double grayAlpha = smooth(2 * (develop - 0.05));
-        // The grey copy is a cache the photo makes on first use; making it doesn't change the
-        // photo as anyone sees it.
-        if (const QImage* gray = const_cast<Photo&>(photo).gray(); gray && grayAlpha > 0)
+        if (gray && grayAlpha > 0)
             putFill(p, *gray, l.image, grayAlpha);
         const double colourAlpha = smooth((develop - 0.3) / 0.7);
         if (colourAlpha > 0)
@@ -351,7 +349,7 @@ void putFill(QPainter& painter, const QImage& image, const QRectF& rect, double 
 }
 
 std::optional<QImage> renderCard(const Photo& photo, double width, const QImage& picture, bool back,
-                                 double develop, bool holi, double scale)
+                                 double develop, bool holi, double scale, const QImage* gray)
 {
     const CardLayout l = cardLayout(cfg().frame, width, photo.aspect(), !photo.r.caption.isEmpty());
     const double pw = std::floor(scale * l.size.width());
@@ -378,7 +376,7 @@ std::optional<QImage> renderCard(const Photo& photo, double width, const QImage&
     if (back)
         drawBack(p, photo, l.size, &img);
     else
-        drawFront(p, photo, l, picture, develop, holi, &img);
+        drawFront(p, photo, l, picture, gray, develop, holi, &img);
     p.end();
     return img;
 }

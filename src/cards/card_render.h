@@ -17,10 +17,10 @@ inline constexpr double cardPad = 16;
 /// One side of `photo`'s card, `width` points wide, at `scale` pixels per point, without a
 /// shadow. The shape always follows the photo's own aspect, whatever `picture` is passed (the
 /// string passes its small copy, the lift view a larger one). `develop` 0…1 is how far the print
-/// has developed; `holi` adds the festival's colour blots to the front. Nothing when the bitmap
-/// can't be made.
+/// has developed, starting from `gray` (the picture's grey copy; none leaves the grey stage out);
+/// `holi` adds the festival's colour blots to the front. Nothing when the bitmap can't be made.
 std::optional<QImage> renderCard(const Photo& photo, double width, const QImage& picture, bool back,
-                                 double develop, bool holi, double scale);
+                                 double develop, bool holi, double scale, const QImage* gray = nullptr);
 
 /// `card` on a larger transparent canvas (cardPad points more on every side, at `scale` pixels
 /// per point) with a soft drop shadow below it. Nothing when the canvas can't be made.

@@ -1,11 +1,12 @@
+#include "interaction/drops.h"
+
+#include "interaction/hanging.h"
+#include "interaction/string_host.h"
 #include "interaction/url_fetch.h"
 #include "store/image_import.h"
-#include "string/string_view.h"
+#include "string/string_state.h"
 
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDragMoveEvent>
-#include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
 #include <QTemporaryFile>
@@ -15,9 +16,6 @@
 // first), or the bare picture data another program offers.
 
 namespace {
-
-// How far apart the photos of one drop hang, in points.
-constexpr double dropSpacing = 150;
 
 // Picture data handed over in a drop, decoded with the same guards as a file: a copy is written
 // to a temporary file and read back through the ordinary loader, so a hostile header gets no
@@ -34,42 +32,19 @@ std::optional<QImage> imageFromData(const QMimeData& data)
         QTemporaryFile file(QDir::tempPath() + QStringLiteral("/strandel-drop-XXXXXX"));
         if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) continue;
         file.close();
-        if (std::optional<QImage> image = loadImage(file.fileName(), 1600)) return image;
+        if (std::optional<QImage> image = loadImage(file.fileName(), importSize)) return image;
     }
     // A picture only Qt's own drag format carries (dragged within a Qt program).
     if (!offered && data.hasImage()) {
         const QImage image = qvariant_cast<QImage>(data.imageData());
-        if (!image.isNull()) return scaled(image, 1600);
+        if (!image.isNull()) return scaled(image, importSize);
     }
     return std::nullopt;
 }
 
 } // namespace
 
-void StringView::dragEnterEvent(QDragEnterEvent* event)
-{
-    // Whatever comes is welcome to try; the drop itself decides.
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-}
-
-void StringView::dragMoveEvent(QDragMoveEvent* event)
-{
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-}
-
-void StringView::dropEvent(QDropEvent* event)
-{
-    if (event->mimeData() && takeDrop(*event->mimeData(), event->position())) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
-}
-
-bool StringView::takeDrop(const QMimeData& dropped, QPointF p)
+bool takeDrop(StringHost& host, const QMimeData& dropped, QPointF p)
 {
     QStringList files;
     QList<QUrl> links;
@@ -84,9 +59,10 @@ bool StringView::takeDrop(const QMimeData& dropped, QPointF p)
     if (!files.isEmpty()) {
         // Room is counted once, before anything hangs: the samples that will give way count as
         // room, and the first file is always tried so that a full string says so.
-        const int budget = std::max(1, roomLeft() + samplesHung());
+        const PhotoList& photos = host.state().photos;
+        const int budget = std::max(1, photos.roomLeft() + photos.samplesHung());
         for (int i = 0; i < files.size() && i < budget; ++i)
-            addFile(files[i], p + QPointF(dropSpacing * i, 0));
+            Hanging::addFile(host, files[i], p + QPointF(Hanging::dropSpacing * i, 0));
         return true;
     }
 
@@ -96,19 +72,19 @@ bool StringView::takeDrop(const QMimeData& dropped, QPointF p)
         // The fetch is the view's child: if the view goes first, the answers go with it.
         new UrlFetch(
             links, folder, UrlFetch::defaultMaxBytes,
-            [this, p](int i, const QString& file) {
+            [&host, p](int i, const QString& file) {
                 if (file.isEmpty()) {
-                    showToast(QStringLiteral(
+                    host.state().showToast(QStringLiteral(
                         "That photo is still downloading from iCloud. Try again in a moment."));
                     return;
                 }
-                addFile(file, p + QPointF(dropSpacing * i, 0));
+                Hanging::addFile(host, file, p + QPointF(Hanging::dropSpacing * i, 0));
                 QFile::remove(file);
             },
-            this);
+            host.context());
         return true;
     }
 
-    if (const std::optional<QImage> image = imageFromData(dropped)) return add(*image, std::nullopt, p);
+    if (const std::optional<QImage> image = imageFromData(dropped)) return Hanging::add(host, *image, std::nullopt, p);
     return false;
 }

@@ -1,18 +1,19 @@
+#include "interaction/hanging.h"
+
 #include "almanac/sound.h"
+#include "interaction/string_host.h"
 #include "store/config.h"
 #include "store/image_import.h"
 #include "store/library.h"
-#include "string/string_view.h"
+#include "string/string_state.h"
 
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTimer>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
-
-// Photos come onto the string here and go off it here: the user's own, the samples that keep
-// their place until the user's own arrive, and the demonstration string of the welcome window.
 
 namespace {
 
@@ -21,153 +22,135 @@ namespace {
 constexpr std::array<int, 5> sampleSpots{12, 22, 31, 40, 49};
 constexpr std::array<int, 5> demoSpots{11, 21, 30, 39, 49};
 constexpr int maxSamples = 5;
+// Samples are shown to explain the string, not to be waited for: each one is fully developed
+// within this many seconds.
+constexpr double sampleDevelopSeconds = 6;
+constexpr double demoScale = 0.52;
 
 double uniform(double lo, double hi)
 {
     return lo + QRandomGenerator::global()->generateDouble() * (hi - lo);
 }
 
+int sampleCount(const std::vector<SamplePhoto>& samples)
+{
+    return std::min(int(samples.size()), maxSamples);
+}
+
 } // namespace
 
-int StringView::roomLeft() const
-{
-    const auto own = std::count_if(photos.begin(), photos.end(),
-                                   [](const auto& ph) { return !ph->r.isSample() && !ph->r.onThisDay; });
-    return maxPhotos - int(own);
-}
+namespace Hanging {
 
-int StringView::samplesHung() const
+bool add(StringHost& host, const QImage& image, std::optional<ReferenceSeconds> date, QPointF p, bool onThisDay,
+         bool isSample, const std::function<void(PhotoRecord&)>& edit)
 {
-    return int(std::count_if(photos.begin(), photos.end(), [](const auto& ph) { return ph->r.isSample(); }));
-}
-
-bool StringView::add(const QImage& image, std::optional<ReferenceSeconds> date, QPointF p, bool onThisDay,
-                     bool isSample, const std::function<void(PhotoRecord&)>& edit)
-{
-    if (!onThisDay && !isSample && roomLeft() < 1) {
-        showToast(QStringLiteral("Your string is full. Take one down to hang another."));
+    StringState& s = host.state();
+    if (!onThisDay && !isSample && s.photos.roomLeft() < 1) {
+        s.showToast(QStringLiteral("Your string is full. Take one down to hang another."));
         return false;
     }
     // Every photo of the user's own (or of the day) pushes one sample off the string.
-    if (!isSample) {
-        auto sample =
-            std::find_if(photos.begin(), photos.end(), [](const auto& ph) { return ph->r.isSample(); });
-        if (sample != photos.end()) remove(sample->get());
-    }
+    if (!isSample)
+        if (const Photo* sample = s.photos.firstSample())
+            remove(s, sample->id());
 
     const std::optional<QString> file = saveJPEG(image);
-    if (!file) return false;
+    if (!file)
+        return false;
     PhotoRecord record;
     record.file = *file;
-    record.at = freeIndex(p);
+    record.at = s.photos.freeIndex(s.rope, p);
     record.date = date;
-    record.added = wallNow();
+    record.added = host.wallNow();
     record.onThisDay = onThisDay;
-    if (isSample) record.sample = true;
-    if (edit) edit(record);
+    if (isSample)
+        record.sample = true;
+    if (edit)
+        edit(record);
 
     // Reading the stored copy back proves it is usable; when it isn't, the JPEG stays behind
     // without a record rather than a record without a picture.
     std::unique_ptr<Photo> photo = Photo::make(record);
-    if (!photo) return false;
+    if (!photo)
+        return false;
     photo->spin = uniform(-3, 3); // it arrives swinging, as if just clipped on
-    photos.push_back(std::move(photo));
-    save();
-    motion = 1;
-    update();
-    emit frameWanted(); // a sleeping frame clock must show it now (a link may arrive any time)
+    s.photos.hang(std::move(photo));
+    s.save();
+    s.motion = 1;
+    emit s.changed(); // a sleeping frame clock must show it now (a link may arrive any time)
     Sound::snap(1);
     return true;
 }
 
-void StringView::addFile(const QString& path, QPointF p)
+void addFile(StringHost& host, const QString& path, QPointF p)
 {
-    const std::optional<QImage> image = loadImage(path, 1600);
+    const std::optional<QImage> image = loadImage(path, importSize);
     if (!image) {
-        showToast(QStringLiteral("That file is not a photo"));
+        host.state().showToast(QStringLiteral("That file is not a photo"));
         return;
     }
-    add(*image, photoDate(path), p);
+    add(host, *image, photoDate(path), p);
 }
 
-void StringView::remove(Photo* photo)
+void remove(StringState& s, const PhotoId& id)
 {
-    auto it =
-        std::find_if(photos.begin(), photos.end(), [photo](const auto& ph) { return ph.get() == photo; });
-    if (it == photos.end()) return;
-    std::unique_ptr<Photo> gone = std::move(*it);
-    photos.erase(it);
-    // The gesture fields must never point at a photo that is no longer there.
-    if (pressed == photo) pressed = nullptr;
-    if (dragged == photo) {
-        dragged = nullptr;
-        grabbed.reset();
+    const std::unique_ptr<Photo> gone = s.photos.takeDown(id);
+    if (!gone)
+        return;
+    // The gesture must never name a photo that is no longer there.
+    if (s.gesture.pressed == id)
+        s.gesture.pressed.reset();
+    if (s.gesture.dragged == id) {
+        s.gesture.dragged.reset();
+        s.gesture.grabbed.reset();
     }
     // A name given as an absolute path is one of the program's own sample pictures: never ours
     // to delete.
-    if (!gone->r.file.startsWith(u'/')) QFile::remove(photoURL(gone->r.file));
-    save();
-    motion = 1;
-    update();
-    emit frameWanted(); // a sleeping frame clock must show it now (a link may arrive any time)
+    if (!gone->r.file.startsWith(u'/'))
+        QFile::remove(photoURL(gone->r.file));
+    s.save();
+    s.motion = 1;
+    emit s.changed();
     Sound::rustle(0.5);
 }
 
-void StringView::hangSamples()
+void hangSamples(StringHost& host)
 {
     const std::vector<SamplePhoto> samples = samplePhotos();
-    const int count = std::min(int(samples.size()), maxSamples);
-    for (int k = 0; k < count; ++k) {
+    for (int k = 0; k < sampleCount(samples); ++k) {
         const SamplePhoto sample = samples[size_t(k)];
         const int spot = sampleSpots[size_t(k)];
         // The view is the timer's context: a view closed meanwhile simply gets no sample.
-        QTimer::singleShot(std::chrono::milliseconds(600 + 450 * k), this, [this, sample, spot] {
-            const std::optional<QImage> image = loadImage(sample.url, 1600);
-            if (!image) return;
-            const QPointF q = rope.pts[size_t(spot)];
-            const std::optional<QString> file = saveJPEG(*image);
-            if (!file) return;
-            PhotoRecord record;
-            record.file = *file;
-            record.at = freeIndex(q);
-            record.caption = sample.caption;
-            record.sample = true;
-            // Samples are shown to explain the string, not to be waited for: each one is
-            // fully developed within six seconds.
-            record.added = wallNow() - std::max(cfg().developSeconds() - 6, 0.0);
-            std::unique_ptr<Photo> photo = Photo::make(record);
-            if (!photo) return;
-            photo->spin = uniform(-3, 3);
-            photos.push_back(std::move(photo));
-            save();
-            motion = 1;
-            update();
-            emit frameWanted();
-            Sound::snap(1);
+        QTimer::singleShot(std::chrono::milliseconds(600 + 450 * k), host.context(), [&host, sample, spot] {
+            const std::optional<QImage> image = loadImage(sample.url, importSize);
+            if (!image)
+                return;
+            const ReferenceSeconds added = host.wallNow() - std::max(cfg().developSeconds() - sampleDevelopSeconds, 0.0);
+            add(host, *image, std::nullopt, host.state().rope.pts[size_t(spot)], false, true,
+                [&](PhotoRecord& r) {
+                    r.caption = sample.caption;
+                    r.added = added;
+                });
         });
     }
-    showToast(QStringLiteral("These are samples. Drag in your own photos and they take their place."));
+    host.state().showToast(QStringLiteral("These are samples. Drag in your own photos and they take their place."));
 }
 
-std::unique_ptr<StringView> StringView::makeDemo(Desktop& desktop, QSize size)
+void hangDemoSamples(StringState& s)
 {
-    auto view = std::make_unique<StringView>(desktop);
-    view->setGeometry(QRect(QPoint(0, 0), size));
-    view->demo = true;
-    view->layoutRope();
     const std::vector<SamplePhoto> samples = samplePhotos();
-    const int count = std::min(int(samples.size()), maxSamples);
-    for (int k = 0; k < count; ++k) {
+    for (int k = 0; k < sampleCount(samples); ++k) {
         PhotoRecord record;
         record.file = samples[size_t(k)].url;
         record.at = demoSpots[size_t(k)];
         record.caption = samples[size_t(k)].caption;
         record.added = distantPast; // shown developed
-        record.scale = 0.52;
+        record.scale = demoScale;
         if (std::unique_ptr<Photo> photo = Photo::make(record)) {
             photo->angle = uniform(-0.25, 0.25);
-            view->photos.push_back(std::move(photo));
+            s.photos.hang(std::move(photo));
         }
     }
-    return view;
 }
+
+} // namespace Hanging

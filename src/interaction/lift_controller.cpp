@@ -33,7 +33,8 @@ LiftController::~LiftController()
     }
 }
 
-void LiftController::show(const Photo& photo, const QImage& image, bool back, double develop, bool holi,
+void LiftController::show(const Photo& photo, const QImage& image, const QImage* gray, bool back,
+                          double develop, bool holi,
                           const LiftScreen& screen, QPointF from, QSizeF size, double angle,
                           std::function<void()> action)
 {
@@ -45,7 +46,7 @@ void LiftController::show(const Photo& photo, const QImage& image, bool back, do
     }
 
     const QSizeF to = liftedSize(size, screen.frame.size());
-    auto card = renderCard(photo, to.width(), image, back, develop, holi, screen.pixelRatio);
+    auto card = renderCard(photo, to.width(), image, back, develop, holi, screen.pixelRatio, gray);
     if (!card) {
         // Nothing to show: the photo goes back at once, and a window still showing an earlier
         // card (its photo is back already) goes too.

@@ -57,11 +57,12 @@ public:
     std::function<void()> done;     ///< puts the photo back on the string; runs exactly once
 
     /// Starts lifting `photo`'s card: rendered once from `image` at the lifted size and the
-    /// screen's density (its back when `back`, developed by `develop`, Holi-tinted when `holi`),
+    /// screen's density (its back when `back`, developed by `develop` from `gray`, Holi-tinted
+    /// when `holi`),
     /// rising from `from` (the card's centre on the string, global coordinates), where it is `size`
     /// large and tilted by `angle`. A lift still pending is finished first (its `done` runs). When
     /// the card can't be rendered, `done` runs at once and no window is shown.
-    void show(const Photo& photo, const QImage& image, bool back, double develop, bool holi,
+    void show(const Photo& photo, const QImage& image, const QImage* gray, bool back, double develop, bool holi,
               const LiftScreen& screen, QPointF from, QSizeF size, double angle, std::function<void()> done);
     /// Sends the card back to `to` (its centre on the string now, global coordinates), tilting to
     /// `angle`.

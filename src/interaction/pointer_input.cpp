@@ -1,110 +1,101 @@
-#include "almanac/sound.h"
-#include "string/geometry.h"
-#include "string/string_view.h"
+#include "interaction/pointer_input.h"
 
-#include <QMouseEvent>
+#include "almanac/sound.h"
+#include "interaction/lift_controller.h"
+#include "interaction/string_host.h"
+#include "string/geometry.h"
+#include "string/string_state.h"
 
 #include <algorithm>
 
-// The handlers only record the gesture; the next fixed simulation steps apply it.
+namespace {
 
-void StringView::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    pressAt(event->position(), 1);
-    event->accept();
-}
+constexpr double nailReach = 12;    // a press this close to a nail takes the nail
+constexpr double stringReach = 25;  // a press this close to the string takes its nearest point
+constexpr double slideAfter = 5;    // a press moved farther than this becomes a slide
+constexpr double dropLiftAfter = 24; // a lifted photo dragged farther than this flies back
 
-void StringView::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    // Qt reports the second press of a double-click here (a third press comes as a plain
-    // press again), which is exactly a click count of two.
-    if (event->button() != Qt::LeftButton) {
-        QWidget::mouseDoubleClickEvent(event);
-        return;
-    }
-    pressAt(event->position(), 2);
-    event->accept();
-}
+} // namespace
 
-void StringView::pressAt(QPointF p, int clicks)
+namespace PointerInput {
+
+void press(StringHost& host, QPointF p, int clicks)
 {
-    downAt = p;
-    moved = 0;
-    if (auto nail = pinNear(p, 12)) {
-        grabbed = *nail;
-        grabOffset = rope.pins[*nail] - p;
-    } else if (Photo* ph = photo(p)) {
+    StringState& s = host.state();
+    Gesture& g = s.gesture;
+    g.downAt = p;
+    g.moved = 0;
+    if (auto nail = s.pinNear(p, nailReach)) {
+        g.grabbed = *nail;
+        g.grabOffset = s.rope.pins[*nail] - p;
+    } else if (Photo* ph = s.photos.at(s.rope, p)) {
         if (clicks == 2) {
             ph->flipTarget = ph->flip > 0.5 ? 0 : 1;
             Sound::rustle(0.6);
         } else {
-            pressed = ph;
-            pressTime = time;
-            grabOffset = rope.pts[size_t(ph->r.at)] - p;
+            g.pressed = ph->id();
+            g.pressTime = s.clock.time;
+            g.grabOffset = s.rope.pts[size_t(ph->r.at)] - p;
         }
-    } else if (auto point = nearestPoint(p, 25)) {
-        grabbed = *point;
-        grabOffset = QPointF(0, 0);
+    } else if (auto point = s.rope.nearestPoint(p, stringReach)) {
+        g.grabbed = *point;
+        g.grabOffset = QPointF(0, 0);
     } else {
         return;
     }
-    motion = 1;
+    s.motion = 1;
 }
 
-void StringView::mouseMoveEvent(QMouseEvent* event)
+void move(StringHost& host, QPointF p)
 {
-    moved = std::max(moved, len(event->position() - downAt));
+    StringState& s = host.state();
+    Gesture& g = s.gesture;
+    g.moved = std::max(g.moved, len(p - g.downAt));
     // A press that moves becomes a slide. A lifted photo stays up through small wobbles of the
     // hand; dragged further, its card flies back to the string and the photo slides from there.
-    if (pressed && !pressed->lifted && moved > 5) {
-        dragged = pressed;
-        pressed = nullptr;
-    } else if (pressed && pressed->lifted && moved > 24) {
-        lift->release(screenPoint(cardCenter(*pressed)), pressed->angle);
-        dragged = pressed;
-        pressed = nullptr;
+    Photo* pressed = s.pressedPhoto();
+    if (pressed && !pressed->lifted && g.moved > slideAfter) {
+        g.dragged = g.pressed;
+        g.pressed.reset();
+    } else if (pressed && pressed->lifted && g.moved > dropLiftAfter) {
+        host.lift().release(host.toScreen(PhotoList::cardCenter(s.rope, *pressed)), pressed->angle);
+        g.dragged = g.pressed;
+        g.pressed.reset();
     }
-    event->accept();
 }
 
-void StringView::mouseReleaseEvent(QMouseEvent* event)
+void release(StringHost& host, QPointF p)
 {
-    if (event->button() != Qt::LeftButton) {
-        QWidget::mouseReleaseEvent(event);
-        return;
-    }
+    StringState& s = host.state();
+    Gesture& g = s.gesture;
+    Photo* pressed = s.pressedPhoto();
     if (pressed && pressed->lifted) {
         // Let go of a lifted photo: its card flies back to where the photo hangs now.
-        lift->release(screenPoint(cardCenter(*pressed)), pressed->angle);
+        host.lift().release(host.toScreen(PhotoList::cardCenter(s.rope, *pressed)), pressed->angle);
     } else if (pressed) {
         // A tap: the card swings away from the side it was tapped on.
-        pressed->spin += downAt.x() < rope.pts[size_t(pressed->r.at)].x() ? 3.5 : -3.5;
+        pressed->spin += g.downAt.x() < s.rope.pts[size_t(pressed->r.at)].x() ? 3.5 : -3.5;
         // Birthday confetti and Holi colour puffs join here, once particles exist.
     }
     // What is saved is where the pointer let go, even when the last frame ran before its last
     // move (a slow frame, a quick release).
-    const QPointF target = event->position() + grabOffset;
-    if (dragged) {
-        dragged->r.at = index(target);
+    const QPointF target = p + g.grabOffset;
+    if (Photo* dragged = s.draggedPhoto()) {
+        dragged->r.at = PhotoList::index(s.rope, target);
         Sound::snap(0.8);
-        save();
+        s.save();
     }
-    if (grabbed && rope.isNail(*grabbed)) {
-        const int k = *grabbed;
-        rope.pins[k] = clampPin(target);
-        rope.pts[size_t(k)] = rope.pins[k];
-        rope.old[size_t(k)] = rope.pins[k];
-        if (k == 0 || k == n - 1)
-            updateLength();
-        savePins();
+    if (g.grabbed && s.rope.isNail(*g.grabbed)) {
+        const int k = *g.grabbed;
+        s.rope.pins[k] = s.clampPin(target);
+        s.rope.pts[size_t(k)] = s.rope.pins[k];
+        s.rope.old[size_t(k)] = s.rope.pins[k];
+        if (k == 0 || k == StringState::n - 1)
+            s.updateLength();
+        s.savePins();
     }
-    pressed = nullptr;
-    dragged = nullptr;
-    grabbed.reset();
-    motion = 1;
-    event->accept();
+    g.end();
+    s.motion = 1;
 }
+
+} // namespace PointerInput

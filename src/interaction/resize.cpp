@@ -1,63 +1,63 @@
-#include "string/string_view.h"
+#include "interaction/resize.h"
+
+#include "string/string_state.h"
 
 #include <QNativeGestureEvent>
 #include <QWheelEvent>
+
 #include <algorithm>
 #include <cmath>
 
-// Resizing a photo with the scroll wheel or a pinch. Neither plays a sound nor swings the card;
-// the records are written by the next scene-clock refresh rather than on every wheel notch.
-
 namespace {
-constexpr double smallest = 0.6;
-constexpr double largest = 1.7;
+
+constexpr double smallestChange = 0.001; // a change too small to see isn't worth a write
+constexpr double touchpadStep = 0.004;   // scale change per point a touchpad reports
+constexpr double notchStep = 0.06;       // scale change per wheel notch
+
 } // namespace
 
-void StringView::resize(Photo& photo, double to)
+void resizePhoto(StringState& s, Photo& photo, double to)
 {
-    const double v = std::clamp(to, smallest, largest);
-    // A change too small to see isn't worth a write.
-    if (std::abs(v - photo.r.scale.value_or(1.0)) <= 0.001) return;
+    const double v = std::clamp(to, smallestScale, largestScale);
+    if (std::abs(v - photo.r.scale.value_or(1.0)) <= smallestChange)
+        return;
     photo.r.scale = v;
-    pendingSave = true;
-    update();
+    s.clock.pendingSave = true;
+    emit s.changed();
 }
 
-void StringView::wheelEvent(QWheelEvent* event)
+void wheelResize(StringState& s, QWheelEvent& event)
 {
-    Photo* ph = photo(event->position());
+    Photo* ph = s.photos.at(s.rope, event.position());
     if (!ph) {
-        event->ignore(); // away from the cards the wheel keeps its ordinary meaning
+        event.ignore();
         return;
     }
     // Touchpads report precise distances in points, wheels report notches: one notch is one
     // line (15 degrees, 120 eighths of a degree).
     double dy = 0, k = 0;
-    if (!event->pixelDelta().isNull()) {
-        dy = event->pixelDelta().y();
-        k = 0.004;
+    if (!event.pixelDelta().isNull()) {
+        dy = event.pixelDelta().y();
+        k = touchpadStep;
     } else {
-        dy = event->angleDelta().y() / 8.0 / 15.0;
-        k = 0.06;
+        dy = event.angleDelta().y() / 8.0 / 15.0;
+        k = notchStep;
     }
-    if (event->inverted()) dy = -dy;
-    resize(*ph, ph->r.scale.value_or(1.0) * (1 + dy * k));
-    event->accept();
+    if (event.inverted())
+        dy = -dy;
+    resizePhoto(s, *ph, ph->r.scale.value_or(1.0) * (1 + dy * k));
+    event.accept();
 }
 
-bool StringView::event(QEvent* event)
+bool pinchResize(StringState& s, QNativeGestureEvent& event)
 {
-    if (event->type() == QEvent::NativeGesture) {
-        auto* gesture = static_cast<QNativeGestureEvent*>(event);
-        if (gesture->gestureType() == Qt::ZoomNativeGesture) {
-            if (Photo* ph = photo(gesture->position())) {
-                // The gesture's value is the magnification since its previous event.
-                resize(*ph, ph->r.scale.value_or(1.0) * (1 + gesture->value()));
-                event->accept();
-                return true;
-            }
-        }
-    }
-    // Anything else, and a pinch away from the cards, goes the ordinary way.
-    return QWidget::event(event);
+    if (event.gestureType() != Qt::ZoomNativeGesture)
+        return false;
+    Photo* ph = s.photos.at(s.rope, event.position());
+    if (!ph)
+        return false;
+    // The gesture's value is the magnification since its previous event.
+    resizePhoto(s, *ph, ph->r.scale.value_or(1.0) * (1 + event.value()));
+    event.accept();
+    return true;
 }

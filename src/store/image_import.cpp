@@ -156,7 +156,7 @@ std::optional<QString> saveJPEG(const QImage& image)
     if (image.isNull()) return std::nullopt;
     const QString name =
         QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".jpg");
-    const QImage reduced = inSRgb(scaled(image, 1600));
+    const QImage reduced = inSRgb(scaled(image, importSize));
     // A fresh opaque image carries none of the source's text keys or colour profile, so the
     // writer has no metadata to put in the file.
     QImage pixels(reduced.size(), QImage::Format_RGB32);

@@ -31,6 +31,10 @@ inline constexpr qint64 maxImagePixels = 250'000'000;
 /// decoded straight at the smaller size, never at full resolution first.
 std::optional<QImage> loadImage(const QString& path, int max);
 
+/// The longer side, in pixels, that every picture is reduced to when it comes onto the string
+/// (dropped, chosen, fetched or a sample) and when it is stored.
+inline constexpr int importSize = 1600;
+
 /// When the picture was taken: the Exif DateTimeOriginal read as a time of the user's time zone,
 /// else the file's creation (birth) time from the file system. Nothing when the file has no
 /// such date: the modification time is not a stand-in, because copying a file resets it and a
@@ -45,7 +49,7 @@ QImage scaled(const QImage& image, int max);
 /// A single-channel grey copy of the same size (transparent parts over black), or nothing.
 std::optional<QImage> grayscale(const QImage& image);
 
-/// Stores the image, reduced to at most 1600 pixels, as a JPEG of quality 88 without metadata
+/// Stores the image, reduced to at most `importSize` pixels, as a JPEG of quality 88 without metadata
 /// (no Exif, no orientation tag, no comments) in the library folder under a new upper-case UUID
 /// name. Returns that bare name ("<UUID>.jpg"), or nothing when it couldn't be written. The file
 /// is written beside its final name and renamed into place, so a failure leaves no partial file.

@@ -4,11 +4,12 @@
 #include "store/image_import.h"
 #include "store/library.h"
 
+#include <algorithm>
 #include <cmath>
 
 std::unique_ptr<Photo> Photo::make(const PhotoRecord& record)
 {
-    auto image = loadImage(photoURL(record.file), 420);
+    auto image = loadImage(photoURL(record.file), thumbSize);
     if (!image || image->isNull())
         return nullptr;
     return std::make_unique<Photo>(record, std::move(*image));
@@ -33,18 +34,15 @@ CardLayout Photo::layout() const
     return cardLayout(cfg().frame, width(), aspect(), !r.caption.isEmpty());
 }
 
-const QImage& Photo::onScreen(bool back, const QImage& card, double pixelRatio)
+double Photo::developed(ReferenceSeconds now) const
 {
-    ScreenCard& c = screenCache_[back];
-    if (c.source != card.cacheKey() || c.pixelRatio != pixelRatio) {
-        // Cards are rendered at density 2; on a screen of another density they are resampled
-        // once here rather than on every frame.
-        const QSize target = (QSizeF(card.size()) * (pixelRatio / 2)).toSize();
-        c.img = target == card.size() || target.isEmpty()
-                    ? card
-                    : card.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        c.source = card.cacheKey();
-        c.pixelRatio = pixelRatio;
-    }
-    return c.img;
+    const double seconds = cfg().developSeconds();
+    if (seconds == 0)
+        return 1;
+    return std::clamp((now - r.added) / seconds, 0.0, 1.0);
+}
+
+int Photo::developStep(ReferenceSeconds now) const
+{
+    return int(std::floor(developSteps * developed(now)));
 }

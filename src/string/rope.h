@@ -19,6 +19,11 @@ class Rope
 public:
     static constexpr int n = 60;
     static constexpr double dt = 1.0 / 60.0;
+    /// Clips hang from these points and those between: two points clear of each end nail.
+    static constexpr int firstPlace = 2;
+    static constexpr int lastPlace = 57;
+    /// The middle of the string: where messages are shown and new photos go by default.
+    static constexpr int middle = 30;
     using Points = std::array<QPointF, n>;
 
     Points pts{};                 ///< where each point is

@@ -1,11 +1,18 @@
+// The simulation step: the breeze and the lights' fade, the gesture applied to the rope, the
+// rope's own step, and each card swinging from its point.
+#include "almanac/sound.h"
 #include "store/config.h"
 #include "string/geometry.h"
-#include "string/string_view.h"
+#include "string/string_state.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
+
+// A press held this still (points) for this long (seconds) lifts the photo.
+constexpr double liftStillness = 5;
+constexpr double liftHold = 0.45;
 
 double toward(double value, double target, double maxStep)
 {
@@ -14,37 +21,33 @@ double toward(double value, double target, double maxStep)
 
 } // namespace
 
-double StringView::lightTarget() const
-{
-    const QString& lights = cfg().lights;
-    return (lights == u"always" || (lights == u"sunset" && night)) ? 1 : 0;
-}
-
-void StringView::step()
+Photo* StringState::step()
 {
     if (!rope.laidOut)
-        return;
+        return nullptr;
     const Config& c = cfg();
-    time += Rope::dt;
+    clock.time += Rope::dt;
 
-    const QPointF d = mouse - lastMouse;
-    lastMouse = mouse;
+    const QPointF d = gesture.mouse - gesture.lastMouse;
+    gesture.lastMouse = gesture.mouse;
 
     // Fairy lights fade fully in about 2.8 s, the breeze in about 4.2 s.
-    lightLevel = toward(lightLevel, lightTarget(), 0.006);
-    breeze = toward(breeze, c.breeze && idle ? 1 : 0, 0.004);
+    clock.lightLevel = toward(clock.lightLevel, clock.lightTarget(c.lights), 0.006);
+    clock.breeze = toward(clock.breeze, c.breeze && clock.idle ? 1 : 0, 0.004);
 
     // A press held still lifts the photo. Should the lift not show (no screen), the photo stays
     // pressed and the next step asks again.
-    if (pressed && !pressed->lifted && moved <= 5 && time - pressTime > 0.45)
-        startLift(*pressed);
+    Photo* lift = nullptr;
+    if (Photo* pressed = pressedPhoto();
+        pressed && !pressed->lifted && gesture.moved <= liftStillness && clock.time - gesture.pressTime > liftHold)
+        lift = pressed;
 
     // A slid photo hangs from whichever free point is nearest the pointer, and that point is
     // what the pointer holds.
-    if (dragged) {
-        const int k = index(mouse + grabOffset);
+    if (Photo* dragged = draggedPhoto()) {
+        const int k = PhotoList::index(rope, gesture.mouse + gesture.grabOffset);
         dragged->r.at = k;
-        grabbed = k;
+        gesture.grabbed = k;
     }
 
     std::array<double, n> load{};
@@ -57,20 +60,19 @@ void StringView::step()
         loaded = true;
     }
 
-    const double t = time;
-    const double wind = c.breezeStrength * breeze * 260 *
-                        (0.55 * std::sin(0.55 * t) + 0.3 * std::sin(1.33 * t + 1.2) +
-                         0.35 * std::sin(0.21 * t + 2));
+    const double t = clock.time;
+    const double wind = c.breezeStrength * clock.breeze * 260 *
+                        (0.55 * std::sin(0.55 * t) + 0.3 * std::sin(1.33 * t + 1.2) + 0.35 * std::sin(0.21 * t + 2));
 
     Rope::StepInput in;
     in.time = t;
     in.wind = wind;
-    in.mouse = mouse;
+    in.mouse = gesture.mouse;
     in.mouseMove = d;
-    in.grabbed = grabbed;
-    in.heldTarget = mouse + grabOffset;
-    in.bounds = size();
-    in.lengthFactor = demo ? 1.025 : 1 + c.sag;
+    in.grabbed = gesture.grabbed;
+    in.heldTarget = gesture.mouse + gesture.grabOffset;
+    in.bounds = size;
+    in.lengthFactor = demo ? demoSlack : 1 + c.sag;
     in.snow = &snow;
     in.load = loaded ? &load : nullptr;
     rope.step(in);
@@ -81,6 +83,34 @@ void StringView::step()
             swing(*ph, wind, d, speed);
     // Particles move here, once they exist.
 
-    if (toast && toast->until < time)
+    if (toast && toast->until < clock.time)
         toast.reset();
+    return lift;
+}
+
+// Each card is a pendulum hanging from its rope point, swung in the frame of that moving point:
+// gravity less the point's acceleration, plus most of the breeze pushing the card sideways.
+void StringState::swing(Photo& ph, double wind, QPointF d, double speed)
+{
+    constexpr double dt = Rope::dt;
+    const size_t i = size_t(ph.r.at);
+    const QPointF v = (rope.pts[i] - rope.old[i]) * 60.0;
+    QPointF a = (v - ph.lastV) * 60.0;
+    // A sudden jump of the point (a fast nail drag, a new layout) must not fling the card.
+    a = QPointF(std::clamp(a.x(), -5000.0, 5000.0), std::clamp(a.y(), -5000.0, 5000.0));
+    ph.lastV = v;
+
+    const double reach = ph.layout().size.height() / 2 + 6;
+    const double th = ph.angle;
+    ph.spin += -((1400 - a.y()) * std::sin(th) + (a.x() - 0.7 * wind) * std::cos(th)) / reach * dt;
+    if (!gesture.dragged && speed < 250 && PhotoList::hits(rope, ph, gesture.mouse))
+        ph.spin += d.x() * 0.012;
+    ph.spin *= 0.986;
+    ph.angle = std::clamp(ph.angle + ph.spin * dt, -1.4, 1.4);
+
+    if (std::abs(ph.spin) > 2.4 && clock.time - ph.lastRustle > 1.2) {
+        ph.lastRustle = clock.time;
+        Sound::rustle(std::min(std::abs(ph.spin) / 6, 1.0));
+    }
+    ph.flip += std::clamp(ph.flipTarget - ph.flip, -1.0 / 27, 1.0 / 27);
 }

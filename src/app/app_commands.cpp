@@ -1,0 +1,114 @@
+// The commands of the tray menu and of the string's own menu.
+#include "app/app.h"
+
+#include "app/tray_menu.h"
+#include "interaction/hanging.h"
+#include "platform/desktop.h"
+#include "store/defaults.h"
+#include "string/view/string_view.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QTimer>
+
+void App::buildMenu()
+{
+    tray = std::make_unique<TrayMenu>();
+    connect(tray.get(), &TrayMenu::findStringChosen, this, &App::findString);
+    connect(tray.get(), &TrayMenu::addPhotosChosen, this, &App::addPhotos);
+    connect(tray.get(), &TrayMenu::keepInFrontChosen, this, &App::toggleOnTop);
+    connect(tray.get(), &TrayMenu::hideChosen, this, &App::toggleHidden);
+    connect(tray.get(), &TrayMenu::aboutChosen, this, &App::about);
+    connect(tray.get(), &TrayMenu::quitChosen, qApp, &QCoreApplication::quit);
+    // The string's own right-click menu offers two of these commands too.
+    connect(view.get(), &StringView::addPhotosRequested, this, &App::addPhotos, Qt::UniqueConnection);
+    connect(view.get(), &StringView::settingsRequested, this, &App::openSettings, Qt::UniqueConnection);
+}
+
+void App::menuWillOpen()
+{
+    tray->refresh();
+}
+
+void App::findString()
+{
+    Defaults& store = Defaults::shared();
+    if (store.flag(QStringLiteral("hidden"))) {
+        store.setValue(QStringLiteral("hidden"), false);
+        applyVisibility();
+    }
+    frontUntil = desktop_.uptime() + findSeconds;
+    view->pluck();
+}
+
+void App::addPhotos()
+{
+    QStringList patterns;
+    const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+    for (const QByteArray& format : formats)
+        patterns.append(QStringLiteral("*.") + QString::fromLatin1(format));
+    QFileDialog panel(nullptr, QStringLiteral("Choose photos to hang on the string"),
+                      QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    panel.setFileMode(QFileDialog::ExistingFiles);
+    panel.setNameFilter(QStringLiteral("Photos (%1)").arg(patterns.join(u' ')));
+    panel.setWindowFlag(Qt::WindowStaysOnTopHint);
+    // The program has no window of its own in front: the panel must come forward to be seen.
+    QTimer::singleShot(0, &panel, [&panel] {
+        panel.raise();
+        panel.activateWindow();
+    });
+    if (panel.exec() != QDialog::Accepted)
+        return;
+    hangFiles(panel.selectedFiles());
+}
+
+void App::hangFiles(const QStringList& files)
+{
+    if (files.isEmpty())
+        return;
+    Defaults& store = Defaults::shared();
+    if (store.flag(QStringLiteral("hidden"))) {
+        store.setValue(QStringLiteral("hidden"), false);
+        applyVisibility();
+    }
+    // No budget here: each file past the twelfth gets the string's own "full" answer.
+    const QPointF middle = view->state().rope.pts[Rope::middle];
+    for (int k = 0; k < files.size(); ++k)
+        Hanging::addFile(*view, files[k], middle + QPointF(Hanging::dropSpacing * k, 0));
+}
+
+void App::toggleOnTop()
+{
+    Defaults& store = Defaults::shared();
+    store.setValue(QStringLiteral("onTop"), !store.flag(QStringLiteral("onTop")));
+    readKeys();
+}
+
+void App::toggleHidden()
+{
+    Defaults& store = Defaults::shared();
+    store.setValue(QStringLiteral("hidden"), !store.flag(QStringLiteral("hidden")));
+    applyVisibility();
+}
+
+void App::openSettings()
+{
+    // Until the Settings window exists, asking for it shows where the string is.
+    findString();
+}
+
+void App::about()
+{
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About Strandel"), QStringLiteral("Strandel"),
+                                QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIconPixmap(statusIcon().pixmap(40, 36));
+    box->setText(QStringLiteral("<b>Strandel</b><br>Version %1").arg(QCoreApplication::applicationVersion()));
+    box->setInformativeText(QStringLiteral("<small>Your favourite photos, on a string across your desktop.</small>"));
+    box->show();
+    box->raise();
+    box->activateWindow();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QFont>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+class StringState;
+
+// The scene's layers other than the cards, each drawn from the string's state alone.
+
+/// The touch band, the shadow, the string itself (in Holi's colours during Holi) and its sheen.
+void drawStringLayers(QPainter& p, const StringState& s);
+/// The fairy-light bulbs with their glow, faded by the light level and twinkling while awake.
+void drawLights(QPainter& p, const StringState& s);
+/// The festival's ornaments between the photos: stars at Christmas, diyas at Diwali.
+void drawOrnaments(QPainter& p, const StringState& s);
+/// The message pill, or the hints on an empty string.
+void drawMessages(QPainter& p, const StringState& s);
+
+/// The font of the message pill and the hint's second line.
+QFont messageFont();
+/// The message pill for `text` hung below `anchor` (the middle of the string).
+QRectF toastPill(const QString& text, QPointF anchor);

@@ -1,0 +1,46 @@
+#include "string/scene_clock.h"
+
+#include "almanac/sky.h"
+#include "store/day_key.h"
+#include "store/defaults.h"
+
+namespace {
+
+constexpr double skySeconds = 30;   // the night is looked up again after this much scene time
+constexpr double idleAfter = 40;    // seconds without input before the breeze blows
+constexpr double idleUntil = 240;   // and after which it stops again
+constexpr double awayAfter = 600;   // seconds without input after which the user is away
+
+std::optional<Sky::LatLon> storedLocation()
+{
+    const Defaults& store = Defaults::shared();
+    if (!store.contains(QStringLiteral("lat")))
+        return std::nullopt;
+    return Sky::LatLon{store.real(QStringLiteral("lat")), store.real(QStringLiteral("lon"))};
+}
+
+} // namespace
+
+void SceneClock::refresh(const QDateTime& now, double secondsSinceInput, const QString& festivalSetting,
+                         bool force)
+{
+    const QString today = dayKey(now, u"MM-dd");
+    if (force || today != todayMD) {
+        todayMD = today;
+        festival = currentFestival(festivalSetting, now);
+    }
+
+    if (force || time - lastSky > skySeconds) {
+        lastSky = time;
+        night = Sky::isNight(now, storedLocation());
+    }
+
+    const double s = secondsSinceInput;
+    idle = s > idleAfter && s < idleUntil;
+    away = s >= awayAfter;
+}
+
+double SceneClock::lightTarget(const QString& lights) const
+{
+    return (lights == u"always" || (lights == u"sunset" && night)) ? 1 : 0;
+}

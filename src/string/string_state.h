@@ -1,0 +1,106 @@
+#pragma once
+
+#include "string/gesture.h"
+#include "string/photo_list.h"
+#include "string/rope.h"
+#include "string/scene_clock.h"
+
+#include <QObject>
+#include <QRectF>
+#include <QSizeF>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+/// A short message shown in a pill under the middle of the string.
+struct Toast
+{
+    QString text;
+    double until = 0; ///< scene time at which it disappears
+};
+
+/// Everything the string is, without any window: the rope and its nails, the photos on it, the
+/// pointer's gesture, the scene clock, the snow resting on it and the message it shows. The view
+/// composes it, the scene draws it from a const reference, and the interaction handlers act on
+/// it. Positions are view points, origin top left, y down, inside `size`.
+///
+/// Its operations are split by concern: layout and messages (`string_state.cpp`), nails
+/// (`nailing.cpp`), the simulation step (`step.cpp`).
+class StringState : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int n = Rope::n;
+    /// The demonstration string hangs just slack, whatever the sag setting.
+    static constexpr double demoSlack = 1.025;
+
+    Rope rope;                       ///< `pts`, `old`, `seg`, `pins`
+    PhotoList photos;
+    Gesture gesture;
+    SceneClock clock;
+    std::array<double, n> snow{};    ///< snow resting on each rope point
+    std::optional<Toast> toast;
+    double motion = 1;               ///< largest point move in the last step
+    int lastDevStep = -1;            ///< develop stages of all prints at the last redraw
+    QRectF lastDirty;                ///< the content box at the last redraw
+    QSizeF size;                     ///< the view's size
+    bool demo = false;               ///< the welcome window's string: never saves, no menus
+    /// The window is raised in front of all windows. The touch band is left out there, so only
+    /// the string itself takes clicks in front of other windows.
+    bool inFront = false;
+
+    // --- Layout and messages.
+    /// Lays the string out straight between its stored nails and moves photos off the nails.
+    void layoutRope();
+    /// Rest length from the `sag` setting (the demo string hangs just slack).
+    void updateLength();
+    /// The box that holds everything drawn: the string, cards swinging out and the messages.
+    QRectF contentBox() const;
+    /// Where the fairy-light bulbs sit: 20 points along the string, then every 42.
+    std::vector<QPointF> lightPoints() const;
+    /// Rope indices from `first` every `step` (before the last clip place) free of nails and
+    /// hanging photos.
+    std::vector<int> decorationSpots(int first, int step) const;
+    bool isBirthday(const Photo& photo) const;
+    void showToast(const QString& text);
+    /// Shakes the string and shows where it lives and which keys bring it in front.
+    void pluck();
+    /// Writes every photo's record, in hanging order (never in a demo).
+    void save() const;
+    /// Writes pending record changes, then refreshes the clock (see `SceneClock::refresh`).
+    void refreshClock(const QDateTime& now, double secondsSinceInput, bool force);
+
+    // --- The gesture's photos, looked up by id.
+    Photo* pressedPhoto() const;
+    Photo* draggedPhoto() const;
+    /// A photo hangs pressed, slid or held at a rope point, or a card is up in the lift view.
+    bool interacting(bool lifting) const;
+
+    // --- Nails.
+    void loadPins();
+    void savePins() const;
+    void addNail(int index);
+    void removeNail(int index);
+    /// Adds a nail at the held point, or takes out the nail held.
+    void toggleNail();
+    /// The nail within `r` of `p` (the lowest index first).
+    std::optional<int> pinNear(QPointF p, double r) const;
+    QPointF clampPin(QPointF p) const { return Rope::clampPin(p, size); }
+    /// Takes out the middle nails (`keepEnds`) or every nail, and lays the string out again.
+    void resetNails(bool keepEnds);
+
+    // --- The simulation.
+    /// One fixed step of 1/60 s. Returns the pressed photo when it has been held still long
+    /// enough to lift.
+    Photo* step();
+
+signals:
+    /// Something changed that the next frames must show (a message, a photo hung or taken
+    /// down): a frame clock that sleeps while the string is quiet should come round soon.
+    void changed();
+
+private:
+    void swing(Photo& photo, double wind, QPointF d, double speed);
+};

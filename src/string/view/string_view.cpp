@@ -1,0 +1,264 @@
+#include "string/view/string_view.h"
+
+#include "interaction/drops.h"
+#include "interaction/hanging.h"
+#include "interaction/pointer_input.h"
+#include "interaction/resize.h"
+#include "platform/desktop.h"
+#include "scene/inline_raster.h"
+#include "store/library.h"
+#include "string/frame_rate.h"
+#include "string/notifications.h"
+
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QTimer>
+
+#include <algorithm>
+
+StringView::StringView(Desktop& desktop, QWidget* parent)
+    : QWidget(parent), desktop_(desktop), lift_(std::make_unique<LiftController>()), menu_(*this)
+{
+    // The application hands the lift its window system (every workspace, out of task bars, one
+    // level up); a view on its own lifts with Qt's window flags alone.
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(false);
+    setAcceptDrops(true); // photos are hung by dropping them on the string
+    connect(&state_, &StringState::changed, this, [this] {
+        update();
+        emit frameWanted();
+    });
+    connect(&menu_, &StringMenu::addPhotosRequested, this, &StringView::addPhotosRequested);
+    connect(&menu_, &StringMenu::settingsRequested, this, &StringView::settingsRequested);
+}
+
+StringView::~StringView() = default;
+
+std::unique_ptr<StringView> StringView::makeDemo(Desktop& desktop, QSize size)
+{
+    auto view = std::make_unique<StringView>(desktop);
+    view->setGeometry(QRect(QPoint(0, 0), size));
+    view->state_.demo = true;
+    view->layoutRope();
+    Hanging::hangDemoSamples(view->state_);
+    return view;
+}
+
+void StringView::setup()
+{
+    state_.photos.clear();
+    for (PhotoRecord record : Library::load()) {
+        record.at = std::clamp(record.at, Rope::firstPlace, Rope::lastPlace);
+        if (auto ph = Photo::make(record))
+            state_.photos.hang(std::move(ph));
+    }
+    layoutRope();
+    refreshClock(false);
+    connect(&Notifications::center(), &Notifications::posted, this, &StringView::handleNotification,
+            Qt::UniqueConnection);
+}
+
+void StringView::handleNotification(const QString& name)
+{
+    if (name != Notifications::removeNails && name != Notifications::resetString)
+        return;
+    state_.resetNails(name == Notifications::removeNails);
+    update();
+    updateDrawnRegion();
+}
+
+void StringView::layoutRope()
+{
+    state_.size = size();
+    state_.layoutRope();
+    update();
+    updateDrawnRegion();
+}
+
+void StringView::pluck()
+{
+    state_.pluck();
+}
+
+void StringView::setInFront(bool front)
+{
+    state_.inFront = front;
+    update();
+}
+
+QScreen* StringView::hostScreen() const
+{
+    const QWidget* w = window();
+    return w ? w->screen() : nullptr;
+}
+
+ReferenceSeconds StringView::wallNow() const
+{
+    return toReferenceSeconds(desktop_.now());
+}
+
+void StringView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    state_.size = size();
+    updateDrawnRegion();
+}
+
+void StringView::paintEvent(QPaintEvent* event)
+{
+    if (!state_.rope.laidOut)
+        return;
+    // The scene is painted into a buffer of our own, off the main thread (see paintInline),
+    // then copied into the window in one go.
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    if (frame_.size() != pixels) {
+        frame_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        frame_.setDevicePixelRatio(dpr);
+    }
+    const QRect dirty = event->rect();
+    const ReferenceSeconds now = wallNow();
+    paintInline([&] {
+        QPainter bp(&frame_);
+        bp.setClipRect(dirty);
+        bp.setCompositionMode(QPainter::CompositionMode_Source);
+        bp.fillRect(dirty, Qt::transparent);
+        bp.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        renderer_.paint(bp, state_, now);
+    });
+    QPainter p(this);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(dirty, frame_, QRectF(QPointF(dirty.topLeft()) * dpr, QSizeF(dirty.size()) * dpr));
+    updateDrawnRegion();
+}
+
+void StringView::updateDrawnRegion()
+{
+    const QRegion r = SceneRenderer::drawnRegion(state_);
+    if (r != drawnRegion_) {
+        drawnRegion_ = r;
+        emit drawnRegionChanged();
+    }
+}
+
+// --- Events, handed to the interaction handlers.
+
+void StringView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    PointerInput::press(*this, event->position(), 1);
+    event->accept();
+}
+
+void StringView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // Qt reports the second press of a double-click here (a third press comes as a plain
+    // press again), which is exactly a click count of two.
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    PointerInput::press(*this, event->position(), 2);
+    event->accept();
+}
+
+void StringView::mouseMoveEvent(QMouseEvent* event)
+{
+    PointerInput::move(*this, event->position());
+    event->accept();
+}
+
+void StringView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    PointerInput::release(*this, event->position());
+    event->accept();
+}
+
+void StringView::dragEnterEvent(QDragEnterEvent* event)
+{
+    // Whatever comes is welcome to try; the drop itself decides.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void StringView::dragMoveEvent(QDragMoveEvent* event)
+{
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void StringView::dropEvent(QDropEvent* event)
+{
+    if (event->mimeData() && takeDrop(*this, *event->mimeData(), event->position())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void StringView::contextMenuEvent(QContextMenuEvent* event)
+{
+    std::unique_ptr<QMenu> menu = menu_.build(event->pos());
+    if (!menu) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    menu->exec(event->globalPos());
+}
+
+void StringView::wheelEvent(QWheelEvent* event)
+{
+    wheelResize(state_, *event);
+}
+
+bool StringView::event(QEvent* event)
+{
+    // A pinch over a card resizes it; anything else, and a pinch away from the cards, goes the
+    // ordinary way.
+    if (event->type() == QEvent::NativeGesture && pinchResize(state_, *static_cast<QNativeGestureEvent*>(event)))
+        return true;
+    return QWidget::event(event);
+}
+
+void StringView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!state_.demo)
+        return;
+    // The demonstration string lives inside another window, where no application clock drives
+    // it: it runs its own frames, at the full rate, while it can be seen.
+    if (!ownTimer_) {
+        ownTimer_ = new QTimer(this);
+        ownTimer_->setTimerType(Qt::PreciseTimer);
+        connect(ownTimer_, &QTimer::timeout, this, [this] {
+            if (isVisible())
+                tick(FrameRate::full);
+            else
+                ownTimer_->stop();
+        });
+    }
+    ownTimer_->start(int(1000 / FrameRate::full));
+}
+
+void StringView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (ownTimer_)
+        ownTimer_->stop();
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "interaction/context_menu.h"
+#include "interaction/lift_controller.h"
+#include "interaction/string_host.h"
+#include "scene/scene_renderer.h"
+#include "string/string_state.h"
+
+#include <QImage>
+#include <QRegion>
+#include <QWidget>
+
+#include <memory>
+
+class Desktop;
+class QTimer;
+
+/// The widget that fills the string window: it composes the string's state, the scene renderer,
+/// the lift and the right-click menus, runs the frame tick, paints, and routes the window's
+/// events to the interaction handlers. Positions are view points, origin top left, y down.
+class StringView : public QWidget, public StringHost
+{
+    Q_OBJECT
+
+public:
+    explicit StringView(Desktop& desktop, QWidget* parent = nullptr);
+    ~StringView() override;
+    /// The welcome window's little string: `size` large, hung with samples, never saving.
+    static std::unique_ptr<StringView> makeDemo(Desktop& desktop, QSize size);
+
+    /// Loads the photos and the nails and lays the string out.
+    void setup();
+    /// Lays the string out again between its stored nails (a new screen, a reset).
+    void layoutRope();
+    /// Advances and redraws one frame at `hz`; returns the rate wanted next.
+    double tick(double hz);
+    /// One fixed simulation step, and the lift it may start.
+    void step();
+    /// Keeps the clock and day fresh while the string can't be seen (no steps, no drawing).
+    void idleTick();
+    void refreshClock(bool force);
+    /// Shakes the string and shows where it lives.
+    void pluck();
+    /// The window is raised in front of all windows (`front`) or back at desktop level.
+    void setInFront(bool front);
+    /// The region the view drew into at its last paint (what should take pointer input).
+    QRegion drawnRegion() const { return drawnRegion_; }
+
+    SceneRenderer& renderer() { return renderer_; }
+    StringMenu& menu() { return menu_; }
+
+    // What the interaction handlers act on.
+    StringState& state() override { return state_; }
+    const StringState& state() const { return state_; }
+    LiftController& lift() override { return *lift_; }
+    QPointF toScreen(QPointF p) const override { return mapToGlobal(p); }
+    QScreen* hostScreen() const override;
+    ReferenceSeconds wallNow() const override;
+    QObject* context() override { return this; }
+
+signals:
+    /// The drawn region changed enough that the window's input shape should follow.
+    void drawnRegionChanged();
+    /// Something changed that the next frames must show: a frame clock that sleeps while the
+    /// string is quiet should come round soon.
+    void frameWanted();
+    /// The string menu's application commands.
+    void addPhotosRequested();
+    void settingsRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QPointF trackedPointer(bool busyHand) const;
+    void handleNotification(const QString& name);
+    void updateDrawnRegion();
+
+    Desktop& desktop_;
+    StringState state_;
+    SceneRenderer renderer_;
+    std::unique_ptr<LiftController> lift_;
+    StringMenu menu_;
+    QRegion drawnRegion_;
+    QImage frame_;              ///< the scene as last painted
+    QTimer* ownTimer_ = nullptr; ///< the demo string's own frame timer
+};

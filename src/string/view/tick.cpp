@@ -1,0 +1,133 @@
+// The frame tick: the pointer as the string sees it, the fixed simulation steps, and the frame
+// rate the scene asks for next.
+#include "interaction/lift.h"
+#include "platform/desktop.h"
+#include "store/config.h"
+#include "string/frame_rate.h"
+#include "string/geometry.h"
+#include "string/view/string_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Where the string takes the pointer to be while it can't see it: too far to touch anything.
+const QPointF farAway(-9999, -9999);
+
+} // namespace
+
+QPointF StringView::trackedPointer(bool busyHand) const
+{
+    // Track the pointer only while it is over the visible string (or a gesture runs): a pointer
+    // passing over other windows must not brush the string behind them.
+    const QPoint global = desktop_.pointerPos();
+    const quintptr own = window()->internalWinId();
+    // Outside the content box the pointer is too far to touch anything, so the window stack
+    // (a round trip to the X server) is only consulted when it could matter.
+    const bool inBox = state_.contentBox().contains(mapFromGlobal(QPointF(global)));
+    if (busyHand || state_.demo || (inBox && own != 0 && desktop_.topmostWindowAt(global) == own))
+        return mapFromGlobal(QPointF(global));
+    return farAway;
+}
+
+double StringView::tick(double hz)
+{
+    StringState& s = state_;
+    SceneClock& clock = s.clock;
+    const double up = desktop_.uptime();
+    if (up - clock.lastClock > 1) {
+        clock.lastClock = up;
+        refreshClock(false);
+    }
+
+    const bool busyHand = s.interacting(lift_->active());
+    s.gesture.mouse = trackedPointer(busyHand);
+
+    bool near = s.rope.nearestPoint(s.gesture.mouse, SceneClock::nearDistance).has_value();
+    for (size_t i = 0; i < s.photos.size() && !near; ++i) {
+        const Photo& ph = s.photos[i];
+        near = !ph.lifted && len(s.gesture.mouse - PhotoList::cardCenter(s.rope, ph)) < 0.8 * ph.layout().size.height();
+    }
+    if (near || busyHand)
+        clock.lastNear = clock.time;
+    clock.awake = clock.time - clock.lastNear < SceneClock::awakeSeconds;
+
+    const double target = clock.lightTarget(cfg().lights);
+    // Particles in flight keep the scene ambient too, once particles exist.
+    bool ambient = clock.breeze > 0.01 || s.toast.has_value() || std::abs(clock.lightLevel - target) > 0.001;
+    if (!ambient && clock.awake && clock.festival && *clock.festival != Festival::winter)
+        ambient = true;
+    for (size_t i = 0; i < s.photos.size() && !ambient && clock.awake; ++i)
+        ambient = s.isBirthday(s.photos[i]);
+
+    bool swinging = false;
+    for (const auto& ph : s.photos)
+        swinging = swinging || std::abs(ph->spin) > 0.01 || std::abs(ph->flip - ph->flipTarget) > 0.001 ||
+                   // At the end of a swing the card stands still for a moment: without this it
+                   // would stay tilted there, since a slow spin alone counts as resting.
+                   (!ph->lifted && std::abs(ph->angle) > 0.005);
+
+    if (swinging || busyHand || near || ambient || s.motion > 0.01) {
+        const int steps = std::max(1, int(std::lround(FrameRate::full / hz)));
+        for (int i = 0; i < steps; ++i)
+            step();
+        s.motion = s.rope.largestMove();
+    } else {
+        clock.time += 1.0 / hz;
+    }
+
+    lift_->tick();
+
+    const bool busy = swinging || s.motion > 0.02;
+    const bool lightsOn = clock.awake && clock.lightLevel > 0.01;
+    // Developing prints redraw once per step of their progress, not every frame.
+    int devStep = 0;
+    const ReferenceSeconds now = s.photos.empty() ? 0 : wallNow();
+    for (const auto& ph : s.photos)
+        devStep += ph->developStep(now);
+
+    if (!busyHand && !busy && !ambient && !lightsOn && devStep == s.lastDevStep)
+        return near ? FrameRate::full : FrameRate::quiet;
+
+    const QRectF box = s.contentBox();
+    update(box.united(s.lastDirty).toAlignedRect());
+    s.lastDirty = box;
+    s.lastDevStep = devStep;
+
+    if (busyHand || near)
+        return FrameRate::full;
+    if (ambient)
+        return FrameRate::ambient;
+    if (busy)
+        return FrameRate::full;
+    if (lightsOn)
+        return FrameRate::lit;
+    return FrameRate::quiet;
+}
+
+void StringView::step()
+{
+    Photo* ph = state_.step();
+    if (!ph)
+        return;
+    // A print still developing lifts with its grey stage; a developed one needs no grey copy.
+    const bool developing = ph->developed(wallNow()) < 1;
+    startLift(*this, *ph, developing ? renderer_.cards().gray(*ph) : nullptr);
+}
+
+void StringView::idleTick()
+{
+    SceneClock& clock = state_.clock;
+    const double up = desktop_.uptime();
+    if (up - clock.lastClock > 1) {
+        clock.time += up - clock.lastClock;
+        clock.lastClock = up;
+        refreshClock(false);
+    }
+}
+
+void StringView::refreshClock(bool force)
+{
+    state_.refreshClock(desktop_.now(), desktop_.secondsSinceInput(), force);
+}
