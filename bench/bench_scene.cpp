@@ -5,7 +5,7 @@
 #include "scene/inline_raster.h"
 #include "store/config.h"
 #include "store/defaults.h"
-#include "string/string_view.h"
+#include "string/view/string_view.h"
 
 #include "bench_app.h"
 #include <QImage>
@@ -54,10 +54,10 @@ struct Scene
             img.fill(QColor::fromHsv(k * 30, 160, 200));
             auto ph = std::make_unique<Photo>(r, img);
             ph->spin = 2;
-            view->photos.push_back(std::move(ph));
+            view->state().photos.hang(std::move(ph));
         }
-        view->festival = Festival::christmas;
-        view->lightLevel = 1;
+        view->state().clock.festival = Festival::christmas;
+        view->state().clock.lightLevel = 1;
         for (int i = 0; i < 60; ++i)
             view->step();
     }
@@ -89,7 +89,7 @@ void BM_SceneFrameOnPoolThread(benchmark::State& state)
         paintInline([&] {
             frame.fill(Qt::transparent);
             QPainter p(&frame);
-            scene.view->paintScene(p);
+            scene.view->renderer().paint(p, scene.view->state(), scene.view->wallNow());
         });
         benchmark::DoNotOptimize(frame.bits());
     }

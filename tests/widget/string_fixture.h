@@ -5,7 +5,11 @@
 
 #include "almanac/sound.h"
 #include "store/library.h"
-#include "string/string_view.h"
+#include "interaction/drops.h"
+#include "interaction/hanging.h"
+#include "interaction/lift.h"
+#include "interaction/resize.h"
+#include "string/view/string_view.h"
 
 #include <QTemporaryDir>
 
@@ -55,13 +59,13 @@ protected:
     {
         auto moving = [this] {
             bool swinging = false;
-            for (const auto& ph : view->photos)
+            for (const auto& ph : view->state().photos)
                 swinging = swinging || std::abs(ph->spin) > 0.001 || std::abs(ph->angle) > 0.0005;
-            return swinging || view->rope.largestMove() > 0.001;
+            return swinging || view->state().rope.largestMove() > 0.001;
         };
         for (int i = 0; i < 60 * 90 && (i < 60 || moving()); ++i)
             view->step();
-        view->motion = view->rope.largestMove();
+        view->state().motion = view->state().rope.largestMove();
     }
 };
 
@@ -102,8 +106,8 @@ protected:
     {
         QImage img(QSize(300, 200), QImage::Format_RGB32);
         img.fill(Qt::darkGreen);
-        view->photos.push_back(std::make_unique<Photo>(record, img));
-        return *view->photos.back();
+        view->state().photos.hang(std::make_unique<Photo>(record, img));
+        return view->state().photos.back();
     }
 
     int snaps() const

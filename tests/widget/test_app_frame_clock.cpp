@@ -3,7 +3,8 @@
 #include "support/temp_store.h"
 
 #include "app/app.h"
-#include "string/string_view.h"
+#include "app/tray_menu.h"
+#include "string/view/string_view.h"
 
 #include <QAction>
 #include <QWidget>
@@ -33,7 +34,7 @@ protected:
     }
     void TearDown() override
     {
-        delete app->view;
+        app->view.reset();
         app.reset();
     }
     void frame(Qt::KeyboardModifiers mods, double dt = 1.0 / 60)
@@ -48,7 +49,7 @@ TEST_F(AppFrameClock, StartsAtDesktopLevelWithAnInputShape)
 {
     EXPECT_GE(windows.desktopCalls, 1);
     EXPECT_FALSE(windows.front);
-    EXPECT_TRUE(app->win->isVisible());
+    EXPECT_TRUE(app->view->isVisible());
     EXPECT_EQ(app->hz, 60);
     EXPECT_FALSE(windows.shape.isEmpty());
 }
@@ -59,7 +60,7 @@ TEST_F(AppFrameClock, PeekKeysMustBeExactlyHeld)
     EXPECT_FALSE(windows.front);
     frame(Ctrl | Alt);
     EXPECT_TRUE(windows.front);
-    EXPECT_TRUE(app->view->inFront);
+    EXPECT_TRUE(app->view->state().inFront);
     frame({});
     EXPECT_FALSE(windows.front);
 
@@ -76,8 +77,8 @@ TEST_F(AppFrameClock, FindMyStringHoldsInFrontForEightSeconds)
     app->findString();
     frame({});
     EXPECT_TRUE(windows.front);
-    ASSERT_TRUE(app->view->toast.has_value());
-    EXPECT_TRUE(app->view->toast->text.startsWith("Your string lives here, behind your windows. Hold ⌃⌥"));
+    ASSERT_TRUE(app->view->state().toast.has_value());
+    EXPECT_TRUE(app->view->state().toast->text.startsWith("Your string lives here, behind your windows. Hold ⌃⌥"));
     frame({}, 7.9);
     EXPECT_TRUE(windows.front);
     frame({}, 0.2);
@@ -90,7 +91,7 @@ TEST_F(AppFrameClock, KeepInFrontUntilUnticked)
     frame({});
     EXPECT_TRUE(windows.front);
     app->menuWillOpen();
-    EXPECT_TRUE(app->onTopItem->isChecked());
+    EXPECT_TRUE(app->tray->onTopItem->isChecked());
     frame({}, 30);
     EXPECT_TRUE(windows.front);
     app->toggleOnTop();
@@ -102,33 +103,33 @@ TEST_F(AppFrameClock, HiddenOrCoveredRunsTheIdleTickAtTwo)
 {
     app->toggleHidden();
     app->menuWillOpen();
-    EXPECT_EQ(app->hideItem->text(), "Show String");
-    EXPECT_FALSE(app->win->isVisible());
-    const double t = app->view->time;
+    EXPECT_EQ(app->tray->hideItem->text(), "Show String");
+    EXPECT_FALSE(app->view->isVisible());
+    const double t = app->view->state().clock.time;
     frame({}, 0.5);
     EXPECT_EQ(app->hz, 2);
     frame({}, 0.6);
-    EXPECT_GT(app->view->time, t) << "the idle tick keeps the clock going";
+    EXPECT_GT(app->view->state().clock.time, t) << "the idle tick keeps the clock going";
 
     app->toggleHidden();
-    EXPECT_TRUE(app->win->isVisible());
+    EXPECT_TRUE(app->view->isVisible());
     frame({});
     EXPECT_NE(app->hz, 2);
 
     windows.covered = true;
     frame({});
     EXPECT_EQ(app->hz, 2);
-    app->view->grabbed = 30; // holding the string keeps it live even when covered
+    app->view->state().gesture.grabbed = 30; // holding the string keeps it live even when covered
     frame({});
     EXPECT_EQ(app->hz, 60);
-    app->view->grabbed.reset();
+    app->view->state().gesture.grabbed.reset();
 }
 
 TEST_F(AppFrameClock, AQuietStringSleepsUntilTheDesktopReportsActivity)
 {
     auto quiet = [this] {
         // Settle the rope with the pointer away; the string then asks for its quiet rate.
-        for (int i = 0; i < 60 * 60 && !(app->hz == 5 && app->view->motion < 0.01); ++i)
+        for (int i = 0; i < 60 * 60 && !(app->hz == 5 && app->view->state().motion < 0.01); ++i)
             frame({});
         ASSERT_EQ(app->hz, 5);
     };
@@ -148,16 +149,16 @@ TEST_F(AppFrameClock, AQuietStringSleepsUntilTheDesktopReportsActivity)
     frame({});
     EXPECT_TRUE(app->asleep);
 
-    app->view->showToast(QStringLiteral("Too close to another nail"));
+    app->view->state().showToast(QStringLiteral("Too close to another nail"));
     EXPECT_FALSE(app->asleep) << "a message on the string wakes the clock";
     frame({});
     EXPECT_EQ(app->hz, 20);
     EXPECT_FALSE(app->asleep) << "a message keeps the string ambient";
-    app->view->toast.reset();
+    app->view->state().toast.reset();
 
     // Find My String's seconds in front must end on time, so the clock keeps looking.
     app->findString();
-    app->view->toast.reset();
+    app->view->state().toast.reset();
     quiet();
     EXPECT_FALSE(app->asleep);
     EXPECT_TRUE(windows.front);
@@ -178,16 +179,16 @@ TEST_F(AppFrameClock, AQuietStringSleepsUntilTheDesktopReportsActivity)
 
 TEST_F(AppFrameClock, AltDoubleTapTogglesANailAtTheHeldPoint)
 {
-    app->view->grabbed = 20;
+    app->view->state().gesture.grabbed = 20;
     frame(Alt);
     frame({}, 0.1);
     frame(Alt, 0.2);
-    EXPECT_TRUE(app->view->rope.isNail(20));
+    EXPECT_TRUE(app->view->state().rope.isNail(20));
     frame({}, 0.1);
     frame(Alt, 0.6);
     frame({}, 0.1);
     frame(Alt, 0.1);
-    EXPECT_FALSE(app->view->rope.isNail(20));
+    EXPECT_FALSE(app->view->state().rope.isNail(20));
 }
 
 TEST_F(AppFrameClock, MenuHintNamesThePeekKeys)
@@ -197,8 +198,8 @@ TEST_F(AppFrameClock, MenuHintNamesThePeekKeys)
                               std::pair{"other", "Hold ⌃⌥ to peek at your string"}}) {
         store.set("peek", QString::fromLatin1(peek));
         app->menuWillOpen();
-        EXPECT_EQ(app->hintItem->text(), QString::fromUtf8(text));
-        EXPECT_FALSE(app->hintItem->isEnabled());
+        EXPECT_EQ(app->tray->hintItem->text(), QString::fromUtf8(text));
+        EXPECT_FALSE(app->tray->hintItem->isEnabled());
     }
 }
 

@@ -1,3 +1,4 @@
+#include "cards/card_cache.h"
 #include "cards/card_layout.h"
 #include "cards/card_render.h"
 #include "cards/fonts.h"
@@ -86,7 +87,8 @@ protected:
     }
     QImage render(Photo& p, bool back, double develop = 1, bool holi = false, double width = 144)
     {
-        auto img = renderCard(p, width, p.thumb, back, develop, holi, density);
+        const std::optional<QImage> grey = grayscale(p.thumb);
+        auto img = renderCard(p, width, p.thumb, back, develop, holi, density, grey ? &*grey : nullptr);
         EXPECT_TRUE(img);
         return img ? *img : QImage();
     }
@@ -352,45 +354,46 @@ TEST_F(CardRender, CardIsRenderedOncePerKey)
 {
     store.set("develop", QStringLiteral("natural")); // 150 s
     auto p = photo();
+    CardCache cache;
     p->r.added = 0;
     const double now = 150 * 0.5; // half developed: step 20 of 40
 
-    const QImage* first = p->card(false, false, now);
+    const QImage* first = cache.card(*p, false, false, now);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->width(), int(std::floor(density * 144)) + 2 * 32);
     for (int i = 0; i < 50; ++i)
-        p->card(false, false, now + 0.01 * i);
-    EXPECT_EQ(p->renders, 1);
+        cache.card(*p, false, false, now + 0.01 * i);
+    EXPECT_EQ(cache.renders(p->id()), 1);
 
     // Each side is kept separately: turning over renders the back once.
-    p->card(true, false, now);
-    p->card(true, false, now);
-    p->card(false, false, now);
-    EXPECT_EQ(p->renders, 2);
+    cache.card(*p, true, false, now);
+    cache.card(*p, true, false, now);
+    cache.card(*p, false, false, now);
+    EXPECT_EQ(cache.renders(p->id()), 2);
 
     // The next fortieth of development renders again, and only then.
     const double later = now + 150.0 / 40 + 0.1;
-    p->card(false, false, later);
-    EXPECT_EQ(p->renders, 3);
-    p->card(false, false, later + 0.5);
-    EXPECT_EQ(p->renders, 3);
+    cache.card(*p, false, false, later);
+    EXPECT_EQ(cache.renders(p->id()), 3);
+    cache.card(*p, false, false, later + 0.5);
+    EXPECT_EQ(cache.renders(p->id()), 3);
 
     ++p->version;
-    p->card(false, false, later);
-    p->card(true, false, later);
-    EXPECT_EQ(p->renders, 5);
+    cache.card(*p, false, false, later);
+    cache.card(*p, true, false, later);
+    EXPECT_EQ(cache.renders(p->id()), 5);
 
     store.set("frame", QStringLiteral("polaroid"));
-    p->card(false, false, later);
-    p->card(false, false, later);
-    EXPECT_EQ(p->renders, 6);
+    cache.card(*p, false, false, later);
+    cache.card(*p, false, false, later);
+    EXPECT_EQ(cache.renders(p->id()), 6);
 
-    p->card(false, true, later);
-    EXPECT_EQ(p->renders, 7) << "the festival's tint is part of the key";
+    cache.card(*p, false, true, later);
+    EXPECT_EQ(cache.renders(p->id()), 7) << "the festival's tint is part of the key";
 
     store.set("size", QStringLiteral("large"));
-    const QImage* large = p->card(false, true, later);
-    EXPECT_EQ(p->renders, 8);
+    const QImage* large = cache.card(*p, false, true, later);
+    EXPECT_EQ(cache.renders(p->id()), 8);
     ASSERT_TRUE(large);
     EXPECT_EQ(large->width(), int(std::floor(density * 176)) + 2 * 32);
 }
@@ -399,16 +402,17 @@ TEST_F(CardRender, GreyCopyIsReleasedOnceDeveloped)
 {
     store.set("develop", QStringLiteral("natural"));
     auto p = photo();
+    CardCache cache;
     p->r.added = 0;
-    ASSERT_TRUE(p->card(false, false, 10));
-    ASSERT_NE(p->gray(), nullptr);
-    EXPECT_EQ(p->gray()->size(), p->thumb.size());
+    ASSERT_TRUE(cache.card(*p, false, false, 10));
+    ASSERT_NE(cache.gray(*p), nullptr);
+    EXPECT_EQ(cache.gray(*p)->size(), p->thumb.size());
 
-    ASSERT_TRUE(p->card(false, false, 150));
-    EXPECT_EQ(p->gray(), nullptr);
+    ASSERT_TRUE(cache.card(*p, false, false, 150));
+    EXPECT_EQ(cache.gray(*p), nullptr);
     // Never made again, even if something still renders an undeveloped card.
     ASSERT_TRUE(renderCard(*p, 144, p->thumb, false, 0.5, false, density));
-    EXPECT_EQ(p->gray(), nullptr);
+    EXPECT_EQ(cache.gray(*p), nullptr);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "almanac/sound.h"
 #include "app/app.h"
+#include "app/tray_menu.h"
 #include "store/library.h"
 #include "string_fixture.h"
 #include "support/fake_window_system.h"
@@ -54,14 +55,14 @@ protected:
         if (sample) r.sample = true;
         return hangRecord(r);
     }
-    QPointF on(const Photo& ph) const { return view->cardCenter(ph); }
+    QPointF on(const Photo& ph) const { return PhotoList::cardCenter(view->state().rope, ph); }
     bool recordsWritten() const { return QFile::exists(QDir(library.path()).filePath("photos.json")); }
 };
 
 TEST_F(ContextMenu, APhotoOffersItsCommandsAndChecksTheNearestSize)
 {
     Photo& ph = hang(30);
-    std::unique_ptr<QMenu> menu = view->contextMenu(on(ph));
+    std::unique_ptr<QMenu> menu = view->menu().build(on(ph));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(titles(*menu), (QStringList{"Turn Over", "Size", "-", "Remove Photo"}));
     for (const QAction* a : menu->actions())
@@ -80,7 +81,7 @@ TEST_F(ContextMenu, APhotoOffersItsCommandsAndChecksTheNearestSize)
                           Case{1.45, {"Small", "Medium", "Large*", "Extra Large"}},
                           Case{1.7, {"Small", "Medium", "Large", "Extra Large*"}}}) {
         ph.r.scale = c.scale;
-        menu = view->contextMenu(on(ph));
+        menu = view->menu().build(on(ph));
         ASSERT_NE(menu, nullptr);
         QAction* size = menu->actions().at(1);
         ASSERT_NE(size->menu(), nullptr);
@@ -88,14 +89,14 @@ TEST_F(ContextMenu, APhotoOffersItsCommandsAndChecksTheNearestSize)
     }
 
     ph.r.onThisDay = true;
-    menu = view->contextMenu(on(ph));
+    menu = view->menu().build(on(ph));
     EXPECT_EQ(titles(*menu), (QStringList{"Turn Over", "Size", "Keep on String", "-", "Remove Photo"}));
 }
 
 TEST_F(ContextMenu, TheBareStringOffersANailCommandByPlace)
 {
-    const QPointF mid = view->rope.pts[20];
-    view->rope.pins[40] = view->rope.pts[40];
+    const QPointF mid = view->state().rope.pts[20];
+    view->state().rope.pins[40] = view->state().rope.pts[40];
     struct Case
     {
         const char* where;
@@ -104,46 +105,46 @@ TEST_F(ContextMenu, TheBareStringOffersANailCommandByPlace)
         std::optional<int> data;
     };
     for (const Case& c :
-         {Case{"on the left end nail", view->rope.pins.at(0), {"-", "Add Photos…", "Settings…"}, {}},
-          Case{"on the right end nail", view->rope.pins.at(59), {"-", "Add Photos…", "Settings…"}, {}},
+         {Case{"on the left end nail", view->state().rope.pins.at(0), {"-", "Add Photos…", "Settings…"}, {}},
+          Case{"on the right end nail", view->state().rope.pins.at(59), {"-", "Add Photos…", "Settings…"}, {}},
           Case{"20 points below point 20",
                mid + QPointF(0, 20),
                {"Add Nail Here", "-", "Add Photos…", "Settings…"},
                20},
           Case{"13 points from the nail at 40",
-               view->rope.pts[40] + QPointF(5, 12),
+               view->state().rope.pts[40] + QPointF(5, 12),
                {"Remove Nail", "-", "Add Photos…", "Settings…"},
                40},
           Case{"20 points from the nail at 40",
-               view->rope.pts[41] + QPointF(0, 20),
+               view->state().rope.pts[41] + QPointF(0, 20),
                {"Add Nail Here", "-", "Add Photos…", "Settings…"},
                41}}) {
         SCOPED_TRACE(c.where);
-        std::unique_ptr<QMenu> menu = view->contextMenu(c.at);
+        std::unique_ptr<QMenu> menu = view->menu().build(c.at);
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(titles(*menu), c.items);
         if (c.data) {
             EXPECT_EQ(menu->actions().at(0)->data(), QVariant(*c.data));
         }
     }
-    EXPECT_EQ(view->contextMenu(mid + QPointF(0, 31)), nullptr) << "over 30 points from the string";
+    EXPECT_EQ(view->menu().build(mid + QPointF(0, 31)), nullptr) << "over 30 points from the string";
 }
 
 TEST_F(ContextMenu, NailItemsAndApplicationCommandsDoWhatTheySay)
 {
-    const QPointF below = view->rope.pts[20] + QPointF(0, 20);
-    std::unique_ptr<QMenu> menu = view->contextMenu(below);
+    const QPointF below = view->state().rope.pts[20] + QPointF(0, 20);
+    std::unique_ptr<QMenu> menu = view->menu().build(below);
     find(*menu, "Add Nail Here")->trigger();
-    EXPECT_TRUE(view->rope.isNail(20));
+    EXPECT_TRUE(view->state().rope.isNail(20));
     EXPECT_TRUE(store.store->map("pins").value_or(QVariantMap{}).contains("20"));
 
-    menu = view->contextMenu(view->rope.pins.at(20));
+    menu = view->menu().build(view->state().rope.pins.at(20));
     find(*menu, "Remove Nail")->trigger();
-    EXPECT_FALSE(view->rope.isNail(20));
+    EXPECT_FALSE(view->state().rope.isNail(20));
 
     QSignalSpy addPhotos(view.get(), &StringView::addPhotosRequested);
     QSignalSpy settings(view.get(), &StringView::settingsRequested);
-    menu = view->contextMenu(below);
+    menu = view->menu().build(below);
     find(*menu, "Add Photos…")->trigger();
     EXPECT_EQ(addPhotos.count(), 1);
     EXPECT_EQ(settings.count(), 0);
@@ -153,16 +154,16 @@ TEST_F(ContextMenu, NailItemsAndApplicationCommandsDoWhatTheySay)
     // An item that carries the wrong thing does nothing.
     QAction wrong;
     wrong.setData(QStringLiteral("20"));
-    view->addNailItem(&wrong);
-    EXPECT_FALSE(view->rope.isNail(20));
-    view->removePhoto(&wrong);
-    view->sizePhoto(nullptr);
+    view->menu().addNailItem(&wrong);
+    EXPECT_FALSE(view->state().rope.isNail(20));
+    view->menu().removePhoto(&wrong);
+    view->menu().sizePhoto(nullptr);
 }
 
 TEST_F(ContextMenu, SizeTurnOverAndKeepActOnThePhotoTheMenuWasFor)
 {
     Photo& ph = hang(30);
-    std::unique_ptr<QMenu> menu = view->contextMenu(on(ph));
+    std::unique_ptr<QMenu> menu = view->menu().build(on(ph));
 
     // The size already checked still swings the card and writes the records.
     ph.spin = 0;
@@ -187,22 +188,21 @@ TEST_F(ContextMenu, SizeTurnOverAndKeepActOnThePhotoTheMenuWasFor)
     ph.r.onThisDay = true;
     for (int i = 0; i < 11; ++i)
         hang(2 + 4 * (i % 7));
-    menu = view->contextMenu(on(ph));
+    menu = view->menu().build(on(ph));
     hang(50);
     find(*menu, "Keep on String")->trigger();
     EXPECT_TRUE(ph.r.onThisDay) << "twelve of the user's own already hang";
-    view->photos.pop_back();
+    view->state().photos.takeDown(view->state().photos.back().id());
     find(*menu, "Keep on String")->trigger();
     EXPECT_FALSE(ph.r.onThisDay);
     EXPECT_FALSE(Library::load().at(0).onThisDay);
 
     // Once the photo is gone its items do nothing.
-    Photo* gone = &ph;
-    view->remove(gone);
-    const size_t left = view->photos.size();
+    Hanging::remove(view->state(), ph.id());
+    const size_t left = view->state().photos.size();
     find(*menu, "Remove Photo")->trigger();
     find(*menu, "Extra Large")->trigger();
-    EXPECT_EQ(view->photos.size(), left);
+    EXPECT_EQ(view->state().photos.size(), left);
 }
 
 TEST_F(ContextMenu, RemovePhotoAsksOnlyBeforeWordsWouldBeLost)
@@ -220,18 +220,18 @@ TEST_F(ContextMenu, RemovePhotoAsksOnlyBeforeWordsWouldBeLost)
               Case{"a sample with a caption", "Road trip", {}, true, false},
               Case{"no words", {}, {}, false, false}}) {
             SCOPED_TRACE(testing::Message() << c.what << (answer ? ", take down" : ", cancel"));
-            view->photos.clear();
+            view->state().photos.clear();
             Photo& ph = hang(30, c.caption, c.note, c.sample);
             int asked = 0;
-            view->confirmTakeDown = [&](const Photo& which) {
+            view->menu().confirmTakeDown = [&](const Photo& which) {
                 EXPECT_EQ(&which, &ph);
                 ++asked;
                 return answer;
             };
-            std::unique_ptr<QMenu> menu = view->contextMenu(on(ph));
+            std::unique_ptr<QMenu> menu = view->menu().build(on(ph));
             find(*menu, "Remove Photo")->trigger();
             EXPECT_EQ(asked, c.asks ? 1 : 0);
-            EXPECT_EQ(view->photos.empty(), !c.asks || answer);
+            EXPECT_EQ(view->state().photos.empty(), !c.asks || answer);
         }
     }
 }
@@ -257,7 +257,7 @@ protected:
     }
     void TearDown() override
     {
-        delete app->view;
+        app->view.reset();
         app.reset();
         Library::setStoreForTesting(QString());
     }
@@ -265,7 +265,7 @@ protected:
 
 TEST_F(AddPhotosCommand, TheTrayMenuOffersItAndChosenFilesHangFromTheMiddleOfAShownString)
 {
-    QMenu* tray = app->item->contextMenu();
+    QMenu* tray = app->tray->item->contextMenu();
     ASSERT_NE(tray, nullptr);
     ASSERT_GE(tray->actions().size(), 3);
     EXPECT_EQ(tray->actions().at(0)->text(), "Find My String");
@@ -275,7 +275,7 @@ TEST_F(AddPhotosCommand, TheTrayMenuOffersItAndChosenFilesHangFromTheMiddleOfASh
 
     store.set("hidden", true);
     app->applyVisibility();
-    ASSERT_FALSE(app->win->isVisible());
+    ASSERT_FALSE(app->view->isVisible());
     QStringList chosen;
     for (int k = 0; k < 3; ++k) {
         QImage img(300, 200, QImage::Format_RGB32);
@@ -285,20 +285,20 @@ TEST_F(AddPhotosCommand, TheTrayMenuOffersItAndChosenFilesHangFromTheMiddleOfASh
     }
     app->hangFiles(chosen);
     EXPECT_FALSE(store.store->flag("hidden"));
-    EXPECT_TRUE(app->win->isVisible());
+    EXPECT_TRUE(app->view->isVisible());
     StringView& view = *app->view;
-    ASSERT_EQ(view.photos.size(), 3u);
-    const double middle = view.rope.pts[30].x();
+    ASSERT_EQ(view.state().photos.size(), 3u);
+    const double middle = view.state().rope.pts[30].x();
     for (size_t k = 0; k < 3; ++k)
-        EXPECT_NEAR(view.rope.pts[size_t(view.photos[k]->r.at)].x(), middle + 150.0 * double(k), 13) << k;
+        EXPECT_NEAR(view.state().rope.pts[size_t(view.state().photos[k].r.at)].x(), middle + 150.0 * double(k), 13) << k;
 
     // Settings… on the string's menu reaches the application (which, for now, finds the string).
-    view.toast.reset();
-    std::unique_ptr<QMenu> menu = view.contextMenu(view.rope.pts[20] + QPointF(0, 10));
+    view.state().toast.reset();
+    std::unique_ptr<QMenu> menu = view.menu().build(view.state().rope.pts[20] + QPointF(0, 10));
     ASSERT_NE(menu, nullptr);
     find(*menu, "Settings…")->trigger();
-    ASSERT_TRUE(view.toast.has_value());
-    EXPECT_TRUE(view.toast->text.startsWith("Your string lives here"));
+    ASSERT_TRUE(view.state().toast.has_value());
+    EXPECT_TRUE(view.state().toast->text.startsWith("Your string lives here"));
 }
 
 } // namespace

@@ -9,8 +9,8 @@ using FrameTick = StringFixture;
 TEST_F(FrameTick, PointerDistanceDecidesNear)
 {
     settle();
-    const QPointF bottom = view->rope.pts[30];
-    ASSERT_NEAR(view->rope.pts[29].y(), bottom.y(), 0.5);
+    const QPointF bottom = view->state().rope.pts[30];
+    ASSERT_NEAR(view->state().rope.pts[29].y(), bottom.y(), 0.5);
 
     pointAt(bottom + QPointF(0, 81));
     view->tick(5);
@@ -18,12 +18,12 @@ TEST_F(FrameTick, PointerDistanceDecidesNear)
 
     pointAt(bottom + QPointF(0, 79));
     EXPECT_EQ(view->tick(5), 60) << "79 points away is near";
-    EXPECT_NEAR(view->time - view->lastNear, 12 / 60.0, 1e-9) << "near as the frame began";
+    EXPECT_NEAR(view->state().clock.time - view->state().clock.lastNear, 12 / 60.0, 1e-9) << "near as the frame began";
 
     // The same spot over another window does not count: the pointer isn't on the string.
     desktop.topmost = 4242;
     view->tick(60);
-    EXPECT_EQ(view->mouse, QPointF(-9999, -9999));
+    EXPECT_EQ(view->state().gesture.mouse, QPointF(-9999, -9999));
 }
 
 TEST_F(FrameTick, QuietFrameAdvancesTheClockOnly)
@@ -32,39 +32,39 @@ TEST_F(FrameTick, QuietFrameAdvancesTheClockOnly)
     pointAway();
     view->tick(5);
     // Make any step visible: a rope laid straight but declared at rest would fall if stepped.
-    view->rope.layoutStraight();
-    view->motion = 0;
-    const auto before = view->rope.pts;
+    view->state().rope.layoutStraight();
+    view->state().motion = 0;
+    const auto before = view->state().rope.pts;
     const QRectF sentinel(1, 2, 3, 4);
-    view->lastDirty = sentinel;
-    view->lastDevStep = 0;
+    view->state().lastDirty = sentinel;
+    view->state().lastDevStep = 0;
 
     for (double hz : {5.0, 10.0, 20.0, 60.0}) {
-        const double t = view->time;
+        const double t = view->state().clock.time;
         EXPECT_EQ(view->tick(hz), 5);
-        EXPECT_DOUBLE_EQ(view->time, t + 1 / hz);
+        EXPECT_DOUBLE_EQ(view->state().clock.time, t + 1 / hz);
     }
-    EXPECT_EQ(view->rope.pts, before);
-    EXPECT_EQ(view->lastDirty, sentinel) << "a quiet frame redraws nothing";
+    EXPECT_EQ(view->state().rope.pts, before);
+    EXPECT_EQ(view->state().lastDirty, sentinel) << "a quiet frame redraws nothing";
 }
 
 TEST_F(FrameTick, LitLightsKeepTenFramesWhileTheUserIsAround)
 {
     store.set("lights", QStringLiteral("always"));
     settle();
-    view->lightLevel = 1;
-    pointAt(view->rope.pts[30]);
+    view->state().clock.lightLevel = 1;
+    pointAt(view->state().rope.pts[30]);
     EXPECT_EQ(view->tick(60), 60);
-    const double leftAt = view->time;
+    const double leftAt = view->state().clock.time;
     pointAway();
     settle();
 
     double hz = 60;
-    while (view->time - leftAt < 19.5) {
+    while (view->state().clock.time - leftAt < 19.5) {
         hz = view->tick(hz);
-        ASSERT_EQ(hz, 10) << "at " << view->time - leftAt << " s";
+        ASSERT_EQ(hz, 10) << "at " << view->state().clock.time - leftAt << " s";
     }
-    while (view->time - leftAt < 20.5)
+    while (view->state().clock.time - leftAt < 20.5)
         hz = view->tick(hz);
     EXPECT_EQ(hz, 5);
 }
@@ -75,19 +75,19 @@ TEST_F(FrameTick, RatesForWhatIsHappening)
     pointAway();
     EXPECT_EQ(view->tick(5), 5);
 
-    view->showToast("hello");
+    view->state().showToast("hello");
     EXPECT_EQ(view->tick(5), 20) << "a message on the string is ambient";
-    view->toast.reset();
+    view->state().toast.reset();
 
     view->pluck();
     EXPECT_EQ(view->tick(20), 20) << "the pluck's hint message is ambient";
-    view->toast.reset();
+    view->state().toast.reset();
     EXPECT_EQ(view->tick(20), 60) << "a swinging string runs at full rate with the pointer away";
 
     settle();
-    view->grabbed = 30;
+    view->state().gesture.grabbed = 30;
     EXPECT_EQ(view->tick(5), 60) << "holding the string";
-    view->grabbed.reset();
+    view->state().gesture.grabbed.reset();
 }
 
 TEST_F(FrameTick, StepsPerFrameKeepRealTime)
@@ -95,10 +95,10 @@ TEST_F(FrameTick, StepsPerFrameKeepRealTime)
     pointAway();
     for (auto [hz, steps] : {std::pair{60.0, 1}, std::pair{20.0, 3}, std::pair{10.0, 6}, std::pair{5.0, 12},
                              std::pair{2.0, 30}}) {
-        view->motion = 1;
-        const double t = view->time;
+        view->state().motion = 1;
+        const double t = view->state().clock.time;
         view->tick(hz);
-        EXPECT_NEAR(view->time - t, steps / 60.0, 1e-9) << hz;
+        EXPECT_NEAR(view->state().clock.time - t, steps / 60.0, 1e-9) << hz;
     }
 }
 
@@ -106,17 +106,17 @@ TEST_F(FrameTick, HiddenMinuteThenThirtyStepsOnTheFirstFrame)
 {
     settle();
     view->tick(5);
-    const double t0 = view->time;
+    const double t0 = view->state().clock.time;
     for (int i = 0; i < 120; ++i) {
         desktop.up += 0.5;
         view->idleTick();
     }
-    EXPECT_NEAR(view->time - t0, 60, 1.0);
+    EXPECT_NEAR(view->state().clock.time - t0, 60, 1.0);
 
     view->pluck(); // something to simulate
-    const double t1 = view->time;
+    const double t1 = view->state().clock.time;
     view->tick(2);
-    EXPECT_NEAR(view->time - t1, 30 / 60.0, 1e-9);
+    EXPECT_NEAR(view->state().clock.time - t1, 30 / 60.0, 1e-9);
 }
 
 TEST_F(FrameTick, SceneClockFollowsDayNightAndIdleness)
@@ -125,24 +125,24 @@ TEST_F(FrameTick, SceneClockFollowsDayNightAndIdleness)
     desktop.wallClock = QDateTime(QDate(2026, 12, 17), QTime(23, 59, 50));
     desktop.idleSeconds = 41;
     view->refreshClock(true);
-    EXPECT_EQ(view->todayMD, "12-17");
-    EXPECT_FALSE(view->festival.has_value());
-    EXPECT_TRUE(view->night) << "no stored place: clock rule";
-    EXPECT_TRUE(view->idle);
-    EXPECT_FALSE(view->away);
+    EXPECT_EQ(view->state().clock.todayMD, "12-17");
+    EXPECT_FALSE(view->state().clock.festival.has_value());
+    EXPECT_TRUE(view->state().clock.night) << "no stored place: clock rule";
+    EXPECT_TRUE(view->state().clock.idle);
+    EXPECT_FALSE(view->state().clock.away);
 
     // Past midnight the festival changes at the next refresh; night waits for its 30 s.
     desktop.wallClock = QDateTime(QDate(2026, 12, 18), QTime(10, 0));
     desktop.idleSeconds = 600;
-    view->time = view->lastSky + 10;
+    view->state().clock.time = view->state().clock.lastSky + 10;
     view->refreshClock(false);
-    EXPECT_EQ(view->festival, Festival::christmas);
-    EXPECT_TRUE(view->night);
-    EXPECT_FALSE(view->idle);
-    EXPECT_TRUE(view->away);
-    view->time = view->lastSky + 31;
+    EXPECT_EQ(view->state().clock.festival, Festival::christmas);
+    EXPECT_TRUE(view->state().clock.night);
+    EXPECT_FALSE(view->state().clock.idle);
+    EXPECT_TRUE(view->state().clock.away);
+    view->state().clock.time = view->state().clock.lastSky + 31;
     view->refreshClock(false);
-    EXPECT_FALSE(view->night);
+    EXPECT_FALSE(view->state().clock.night);
 }
 
 TEST_F(FrameTick, StoredPlaceUsesTheSun)
@@ -152,39 +152,39 @@ TEST_F(FrameTick, StoredPlaceUsesTheSun)
     store.set("lon", -0.12);
     desktop.wallClock = QDateTime(QDate(2026, 12, 15), QTime(17, 0), QTimeZone("Europe/London"));
     view->refreshClock(true);
-    EXPECT_TRUE(view->night);
+    EXPECT_TRUE(view->state().clock.night);
 }
 
 TEST_F(FrameTick, BreezeDiesDownAfterIdlenessEnds)
 {
-    view->idle = true;
+    view->state().clock.idle = true;
     for (int i = 0; i < 400; ++i)
         view->step();
-    EXPECT_DOUBLE_EQ(view->breeze, 1);
-    view->idle = false;
+    EXPECT_DOUBLE_EQ(view->state().clock.breeze, 1);
+    view->state().clock.idle = false;
     for (int i = 0; i < 248; ++i)
         view->step();
-    EXPECT_GT(view->breeze, 0.004);
+    EXPECT_GT(view->state().clock.breeze, 0.004);
     for (int i = 0; i < 3; ++i)
         view->step();
-    EXPECT_NEAR(view->breeze, 0, 1e-9);
+    EXPECT_NEAR(view->state().clock.breeze, 0, 1e-9);
 
     store.set("breeze", false);
-    view->idle = true;
+    view->state().clock.idle = true;
     view->step();
-    EXPECT_NEAR(view->breeze, 0, 1e-9) << "breeze off never blows";
+    EXPECT_NEAR(view->state().clock.breeze, 0, 1e-9) << "breeze off never blows";
 }
 
 TEST_F(FrameTick, RedrawCoversThisAndLastFrameContent)
 {
     pointAway();
-    view->motion = 1;
+    view->state().motion = 1;
     view->tick(60);
-    const QRectF box = view->contentBox();
-    EXPECT_EQ(view->lastDirty, box);
+    const QRectF box = view->state().contentBox();
+    EXPECT_EQ(view->state().lastDirty, box);
     EXPECT_TRUE(QRectF(view->rect()).contains(box));
     // With no photos the message area under the middle is part of it.
-    const QPointF a = view->rope.pts[30];
+    const QPointF a = view->state().rope.pts[30];
     EXPECT_TRUE(box.contains(QRectF(a.x() - 260, a.y(), 520, 140).intersected(view->rect())));
 }
 

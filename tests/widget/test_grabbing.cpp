@@ -27,37 +27,37 @@ protected:
 
 TEST_F(Grabbing, PressTakesANailThenTheStringThenNothing)
 {
-    const QPointF nail = view->rope.pins.at(0);
+    const QPointF nail = view->state().rope.pins.at(0);
     const QPoint at = (nail + QPointF(8, 8)).toPoint(); // under 12 from the nail, on the string too
     press(at);
-    EXPECT_EQ(view->grabbed, 0);
-    EXPECT_EQ(view->grabOffset, nail - QPointF(at));
+    EXPECT_EQ(view->state().gesture.grabbed, 0);
+    EXPECT_EQ(view->state().gesture.grabOffset, nail - QPointF(at));
     release(nail);
 
-    const QPointF bottom = view->rope.pts[30];
+    const QPointF bottom = view->state().rope.pts[30];
     press(bottom + QPointF(0, 25));
-    EXPECT_EQ(view->grabbed, 30);
-    EXPECT_EQ(view->grabOffset, QPointF(0, 0));
+    EXPECT_EQ(view->state().gesture.grabbed, 30);
+    EXPECT_EQ(view->state().gesture.grabOffset, QPointF(0, 0));
     release(bottom);
-    EXPECT_FALSE(view->grabbed.has_value());
+    EXPECT_FALSE(view->state().gesture.grabbed.has_value());
 
     press(bottom + QPointF(0, 26));
-    EXPECT_FALSE(view->grabbed.has_value());
+    EXPECT_FALSE(view->state().gesture.grabbed.has_value());
     release(bottom);
 }
 
 TEST_F(Grabbing, HeldPointFollowsThePointerAndReleasingANailSavesIt)
 {
-    const QPointF bottom = view->rope.pts[30];
+    const QPointF bottom = view->state().rope.pts[30];
     press(bottom);
-    view->mouse = bottom + QPointF(40, 60);
+    view->state().gesture.mouse = bottom + QPointF(40, 60);
     view->step();
-    EXPECT_EQ(view->rope.pts[30], bottom + QPointF(40, 60));
+    EXPECT_EQ(view->state().rope.pts[30], bottom + QPointF(40, 60));
     release(bottom);
 
     store.store->remove("pins");
-    press(view->rope.pins.at(59));
-    view->mouse = QPointF(1200, 200);
+    press(view->state().rope.pins.at(59));
+    view->state().gesture.mouse = QPointF(1200, 200);
     view->step();
     release(QPointF(1200, 200));
     const auto stored = store.store->map("pins");
@@ -70,8 +70,8 @@ TEST_F(Grabbing, HeldPointFollowsThePointerAndReleasingANailSavesIt)
 TEST_F(Grabbing, ANailIsSavedWhereThePointerLetGoEvenBeforeTheNextFrame)
 {
     store.store->remove("pins");
-    press(view->rope.pins.at(59));
-    view->mouse = QPointF(1200, 200);
+    press(view->state().rope.pins.at(59));
+    view->state().gesture.mouse = QPointF(1200, 200);
     view->step();
     // The last move and the release come before the next frame could follow them.
     release(QPointF(1150, 260));
@@ -79,17 +79,17 @@ TEST_F(Grabbing, ANailIsSavedWhereThePointerLetGoEvenBeforeTheNextFrame)
     ASSERT_TRUE(stored.has_value());
     EXPECT_NEAR(stored->value("59").toStringList().value(0).toDouble(), 1150.0 / 1440, 1.0 / 1440);
     EXPECT_NEAR(stored->value("59").toStringList().value(1).toDouble(), 260.0 / 660, 1.0 / 660);
-    EXPECT_NEAR(view->rope.pins.at(59).x(), 1150, 1);
-    EXPECT_NEAR(view->rope.pts[59].x(), 1150, 1) << "the end of the string goes with its nail";
+    EXPECT_NEAR(view->state().rope.pins.at(59).x(), 1150, 1);
+    EXPECT_NEAR(view->state().rope.pts[59].x(), 1150, 1) << "the end of the string goes with its nail";
 }
 
 TEST_F(Grabbing, PluckFlicksTheMiddleUp)
 {
-    const double y = view->rope.pts[30].y();
+    const double y = view->state().rope.pts[30].y();
     view->pluck();
     view->step();
-    EXPECT_LT(view->rope.pts[30].y(), y - 3);
-    EXPECT_EQ(view->motion, 1);
+    EXPECT_LT(view->state().rope.pts[30].y(), y - 3);
+    EXPECT_EQ(view->state().motion, 1);
 }
 
 } // namespace
@@ -111,13 +111,13 @@ protected:
         r.at = 30;
         QImage img(300, 200, QImage::Format_RGB32);
         img.fill(Qt::darkCyan);
-        view->photos.push_back(std::make_unique<Photo>(r, img));
-        ph = view->photos.back().get();
+        view->state().photos.hang(std::make_unique<Photo>(r, img));
+        ph = &view->state().photos.back();
         settle();
     }
     void TearDown() override { Library::setStoreForTesting(QString()); }
 
-    QPointF onCard(double dx = 0) const { return view->cardCenter(*ph) + QPointF(dx, 0); }
+    QPointF onCard(double dx = 0) const { return PhotoList::cardCenter(view->state().rope, *ph) + QPointF(dx, 0); }
     void send(QEvent::Type type, QPointF p)
     {
         QMouseEvent e(type, p, view->mapToGlobal(p), Qt::LeftButton,
@@ -138,10 +138,10 @@ TEST_F(PhotoGestures, DoubleClickTurnsOverOnceAndATripleClickIsAPress)
     send(QEvent::MouseButtonRelease, p);
     send(QEvent::MouseButtonDblClick, p);
     EXPECT_EQ(ph->flipTarget, 1);
-    EXPECT_EQ(view->pressed, nullptr) << "nothing else is recorded for a double-click";
+    EXPECT_EQ(view->state().pressedPhoto(), nullptr) << "nothing else is recorded for a double-click";
     send(QEvent::MouseButtonRelease, p);
     send(QEvent::MouseButtonPress, p); // the third click
-    EXPECT_EQ(view->pressed, ph);
+    EXPECT_EQ(view->state().pressedPhoto(), ph);
     EXPECT_EQ(ph->flipTarget, 1);
     send(QEvent::MouseButtonRelease, p);
 }
@@ -152,7 +152,7 @@ TEST_F(PhotoGestures, TapSwingsAwayFromTheTappedSide)
         ph->spin = 0;
         send(QEvent::MouseButtonPress, onCard(dx));
         move(onCard(dx) + QPointF(5, 0)); // exactly 5 points is still a tap
-        EXPECT_EQ(view->pressed, ph);
+        EXPECT_EQ(view->state().pressedPhoto(), ph);
         send(QEvent::MouseButtonRelease, onCard(dx));
         EXPECT_DOUBLE_EQ(ph->spin, 3.5 * sign);
     }
@@ -164,27 +164,27 @@ TEST_F(PhotoGestures, DragBeyondFivePointsSlidesAndSaves)
     const QPointF p = onCard();
     send(QEvent::MouseButtonPress, p);
     move(p + QPointF(6, 0));
-    EXPECT_EQ(view->dragged, ph);
-    EXPECT_EQ(view->pressed, nullptr);
-    view->mouse = view->rope.pts[40] - view->grabOffset;
+    EXPECT_EQ(view->state().draggedPhoto(), ph);
+    EXPECT_EQ(view->state().pressedPhoto(), nullptr);
+    view->state().gesture.mouse = view->state().rope.pts[40] - view->state().gesture.grabOffset;
     view->step();
     EXPECT_EQ(ph->r.at, 40);
-    EXPECT_EQ(view->grabbed, 40);
+    EXPECT_EQ(view->state().gesture.grabbed, 40);
     // Let go a little further along, before a frame has followed: the photo stays where let go.
-    send(QEvent::MouseButtonRelease, view->rope.pts[42] - view->grabOffset);
+    send(QEvent::MouseButtonRelease, view->state().rope.pts[42] - view->state().gesture.grabOffset);
     const auto saved = Library::load();
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].at, 42);
-    EXPECT_FALSE(view->grabbed.has_value());
+    EXPECT_FALSE(view->state().gesture.grabbed.has_value());
 }
 
 TEST_F(PhotoGestures, NailBeatsThePhotoUnderIt)
 {
-    view->rope.pins[30] = view->rope.pts[30];
-    send(QEvent::MouseButtonPress, view->rope.pts[30] + QPointF(0, 8));
-    EXPECT_EQ(view->grabbed, 30);
-    EXPECT_EQ(view->pressed, nullptr);
-    send(QEvent::MouseButtonRelease, view->rope.pts[30]);
+    view->state().rope.pins[30] = view->state().rope.pts[30];
+    send(QEvent::MouseButtonPress, view->state().rope.pts[30] + QPointF(0, 8));
+    EXPECT_EQ(view->state().gesture.grabbed, 30);
+    EXPECT_EQ(view->state().pressedPhoto(), nullptr);
+    send(QEvent::MouseButtonRelease, view->state().rope.pts[30]);
 }
 
 } // namespace

@@ -26,7 +26,7 @@ const QString fullToast = QStringLiteral("Your string is full. Take one down to 
 const QString notAPhoto = QStringLiteral("That file is not a photo");
 
 // A string on a fresh library folder and settings, with the sounds going to a list.
-class Hanging : public PhotoStringFixture
+class HangingPhotos : public PhotoStringFixture
 {
 protected:
     QTemporaryDir files;
@@ -66,7 +66,7 @@ protected:
     }
     int own() const
     {
-        return int(std::count_if(view->photos.begin(), view->photos.end(),
+        return int(std::count_if(view->state().photos.begin(), view->state().photos.end(),
                                  [](const auto& ph) { return !ph->r.isSample() && !ph->r.onThisDay; }));
     }
     QStringList storedJpegs() const { return QDir(library.path()).entryList({"*.jpg"}, QDir::Files); }
@@ -77,7 +77,7 @@ protected:
     {
         QMimeData data;
         data.setUrls(urls);
-        return view->takeDrop(data, at);
+        return takeDrop(*view, data, at);
     }
     static QList<QUrl> local(const QStringList& paths)
     {
@@ -88,7 +88,7 @@ protected:
     }
 };
 
-TEST_F(Hanging, ADropTriesOnlyAsManyFilesAsThereIsRoomForCountingTheSamplesThatGiveWay)
+TEST_F(HangingPhotos, ADropTriesOnlyAsManyFilesAsThereIsRoomForCountingTheSamplesThatGiveWay)
 {
     // The files after the first are not pictures: had they been tried, the toast would say so.
     struct Case
@@ -105,8 +105,8 @@ TEST_F(Hanging, ADropTriesOnlyAsManyFilesAsThereIsRoomForCountingTheSamplesThatG
                           Case{0, 0, {"t"}, 0, 0, notAPhoto}}) {
         SCOPED_TRACE(testing::Message()
                      << c.own << " own, " << c.samples << " samples, " << c.files.size() << " files");
-        view->photos.clear();
-        view->toast.reset();
+        view->state().photos.clear();
+        view->state().toast.reset();
         played.clear();
         for (int i = 0; i < c.own; ++i)
             hang(2 + 4 * i);
@@ -117,28 +117,28 @@ TEST_F(Hanging, ADropTriesOnlyAsManyFilesAsThereIsRoomForCountingTheSamplesThatG
             paths.append(c.files[i] == u"p" ? picture(QStringLiteral("p%1.png").arg(i))
                                             : textFile(QStringLiteral("t%1.txt").arg(i)));
 
-        EXPECT_TRUE(drop(local(paths), view->rope.pts[30]));
+        EXPECT_TRUE(drop(local(paths), view->state().rope.pts[30]));
         EXPECT_EQ(own(), c.hungAfter);
-        EXPECT_EQ(view->samplesHung(), c.samplesAfter);
-        EXPECT_EQ(view->toast ? view->toast->text : QString(), c.toast);
+        EXPECT_EQ(view->state().photos.samplesHung(), c.samplesAfter);
+        EXPECT_EQ(view->state().toast ? view->state().toast->text : QString(), c.toast);
         const int hung = c.hungAfter - c.own;
         EXPECT_EQ(snaps(), hung);
         if (hung > 0) {
-            EXPECT_EQ(savedRecords().size(), view->photos.size());
+            EXPECT_EQ(savedRecords().size(), view->state().photos.size());
         }
     }
 }
 
-TEST_F(Hanging, FifteenFilesOnAnEmptyStringHangTwelveSideBySide)
+TEST_F(HangingPhotos, FifteenFilesOnAnEmptyStringHangTwelveSideBySide)
 {
     QStringList paths;
     for (int i = 0; i < 15; ++i)
         paths.append(picture(QStringLiteral("p%1.jpg").arg(i), QSize(200 + i, 150), "JPEG"));
-    const QPointF at = view->rope.pts[6];
+    const QPointF at = view->state().rope.pts[6];
     ASSERT_TRUE(drop(local(paths), at));
 
-    ASSERT_EQ(view->photos.size(), 12u);
-    EXPECT_FALSE(view->toast.has_value()) << "the three left over are ignored without a word";
+    ASSERT_EQ(view->state().photos.size(), 12u);
+    EXPECT_FALSE(view->state().toast.has_value()) << "the three left over are ignored without a word";
     EXPECT_EQ(storedJpegs().size(), 12);
     const std::vector<PhotoRecord> saved = savedRecords();
     ASSERT_EQ(saved.size(), 12u);
@@ -146,21 +146,21 @@ TEST_F(Hanging, FifteenFilesOnAnEmptyStringHangTwelveSideBySide)
     // sags, so the nearest free point may sit a little up the slope, but they hang in drop order
     // about where they were aimed, apart from each other. (Those aimed past the end crowd in
     // wherever there is still a place.)
-    EXPECT_EQ(view->photos[0]->r.at, 6);
-    const double right = view->rope.pts[57].x();
+    EXPECT_EQ(view->state().photos[0].r.at, 6);
+    const double right = view->state().rope.pts[57].x();
     double lastX = -1;
     for (size_t i = 0; i < 12; ++i) {
-        const Photo& ph = *view->photos[i];
+        const Photo& ph = view->state().photos[i];
         EXPECT_EQ(saved[i].id, ph.r.id);
         EXPECT_LE(std::abs(ph.spin), 3.0);
         const double aim = at.x() + 150.0 * double(i);
-        const double x = view->rope.pts[size_t(ph.r.at)].x();
+        const double x = view->state().rope.pts[size_t(ph.r.at)].x();
         if (aim < right - 20) {
             EXPECT_NEAR(x, aim, 50) << i;
             EXPECT_GT(x, lastX) << i;
             lastX = x;
             for (size_t j = 0; j < i; ++j)
-                EXPECT_GE(std::abs(view->photos[j]->r.at - ph.r.at), 4) << i << " and " << j;
+                EXPECT_GE(std::abs(view->state().photos[j].r.at - ph.r.at), 4) << i << " and " << j;
         }
     }
     // The stored copies are named by upper-case UUIDs and match the records.
@@ -175,53 +175,53 @@ TEST_F(Hanging, FifteenFilesOnAnEmptyStringHangTwelveSideBySide)
     }
 }
 
-TEST_F(Hanging, TheFirstSampleGivesWayWithARustleThenTheNewPhotoSnaps)
+TEST_F(HangingPhotos, TheFirstSampleGivesWayWithARustleThenTheNewPhotoSnaps)
 {
     const QUuid firstId = hang(10, true).r.id;
     hang(20, true);
     hang(40, true);
     for (int i = 0; i < 5; ++i)
         hang(44 + 3 * i);
-    Photo* second = view->photos[1].get();
+    Photo* second = &view->state().photos[1];
     played.clear();
 
     QImage img(400, 300, QImage::Format_RGB32);
     img.fill(Qt::red);
-    ASSERT_TRUE(view->add(img, std::nullopt, view->rope.pts[30]));
+    ASSERT_TRUE(Hanging::add(*view, img, std::nullopt, view->state().rope.pts[30]));
 
-    EXPECT_EQ(view->samplesHung(), 2);
-    EXPECT_EQ(view->photos.front().get(), second) << "the first sample in hanging order went";
-    for (const auto& ph : view->photos)
+    EXPECT_EQ(view->state().photos.samplesHung(), 2);
+    EXPECT_EQ(&view->state().photos.front(), second) << "the first sample in hanging order went";
+    for (const auto& ph : view->state().photos)
         EXPECT_NE(ph->r.id, firstId);
     ASSERT_EQ(played.size(), 2u);
     EXPECT_FALSE(played[0].snap);
     EXPECT_FLOAT_EQ(played[0].volume, 0.25f) << "rustle at 0.5 (rustles play at half)";
     EXPECT_TRUE(played[1].snap);
     EXPECT_FLOAT_EQ(played[1].volume, 1.0f);
-    const PhotoRecord& r = view->photos.back()->r;
+    const PhotoRecord& r = view->state().photos.back().r;
     EXPECT_FALSE(r.date.has_value());
     EXPECT_TRUE(r.caption.isEmpty() && r.note.isEmpty());
 
     // Samples and photos of the day need no room and push nothing off... except that a photo of
     // the day, like the user's own, takes a sample's place.
-    ASSERT_TRUE(view->add(img, std::nullopt, view->rope.pts[20], true, false));
-    EXPECT_EQ(view->samplesHung(), 1);
-    EXPECT_TRUE(view->photos.back()->r.onThisDay);
-    ASSERT_TRUE(view->add(img, std::nullopt, view->rope.pts[20], false, true));
-    EXPECT_EQ(view->samplesHung(), 2);
-    EXPECT_EQ(view->photos.back()->r.sample, std::optional<bool>(true));
+    ASSERT_TRUE(Hanging::add(*view, img, std::nullopt, view->state().rope.pts[20], true, false));
+    EXPECT_EQ(view->state().photos.samplesHung(), 1);
+    EXPECT_TRUE(view->state().photos.back().r.onThisDay);
+    ASSERT_TRUE(Hanging::add(*view, img, std::nullopt, view->state().rope.pts[20], false, true));
+    EXPECT_EQ(view->state().photos.samplesHung(), 2);
+    EXPECT_EQ(view->state().photos.back().r.sample, std::optional<bool>(true));
 
     // The edit step sees the record before the photo is made from it.
-    ASSERT_TRUE(view->add(img, std::nullopt, view->rope.pts[20], false, false,
+    ASSERT_TRUE(Hanging::add(*view, img, std::nullopt, view->state().rope.pts[20], false, false,
                           [](PhotoRecord& rec) { rec.caption = QStringLiteral("From the edit"); }));
-    EXPECT_EQ(view->photos.back()->r.caption, "From the edit");
+    EXPECT_EQ(view->state().photos.back().r.caption, "From the edit");
 }
 
-TEST_F(Hanging, TakingDownDeletesTheLibraryCopyButNeverAFileGivenByPath)
+TEST_F(HangingPhotos, TakingDownDeletesTheLibraryCopyButNeverAFileGivenByPath)
 {
-    ASSERT_TRUE(drop(local({picture("a.png")}), view->rope.pts[20]));
-    ASSERT_EQ(view->photos.size(), 1u);
-    const QString stored = photoURL(view->photos[0]->r.file);
+    ASSERT_TRUE(drop(local({picture("a.png")}), view->state().rope.pts[20]));
+    ASSERT_EQ(view->state().photos.size(), 1u);
+    const QString stored = photoURL(view->state().photos[0].r.file);
     ASSERT_TRUE(QFile::exists(stored));
 
     // Outside the library: one named by absolute path, one whose relative name climbs out.
@@ -234,30 +234,29 @@ TEST_F(Hanging, TakingDownDeletesTheLibraryCopyButNeverAFileGivenByPath)
     ASSERT_TRUE(QFile::copy(outside, climb));
     Photo& byPath = hang(40, false, outside);
     Photo& climbing = hang(50, false, QStringLiteral("../") + climbName);
-    Photo* pressedOne = &byPath;
-    view->pressed = pressedOne;
+    view->state().gesture.pressed = byPath.id();
 
     played.clear();
-    view->remove(view->photos[0].get());
+    Hanging::remove(view->state(), view->state().photos[0].id());
     EXPECT_FALSE(QFile::exists(stored));
     EXPECT_EQ(savedRecords().size(), 2u);
     ASSERT_EQ(played.size(), 1u);
     EXPECT_FALSE(played[0].snap);
     EXPECT_FLOAT_EQ(played[0].volume, 0.25f);
 
-    view->remove(&byPath);
-    EXPECT_EQ(view->pressed, nullptr) << "no gesture keeps pointing at a photo that went";
-    view->remove(&climbing);
+    Hanging::remove(view->state(), byPath.id());
+    EXPECT_FALSE(view->state().gesture.pressed.has_value()) << "no gesture keeps naming a photo that went";
+    Hanging::remove(view->state(), climbing.id());
     EXPECT_TRUE(QFile::exists(outside));
     EXPECT_TRUE(QFile::exists(climb));
-    EXPECT_TRUE(view->photos.empty());
+    EXPECT_TRUE(view->state().photos.empty());
     EXPECT_TRUE(savedRecords().empty());
     QFile::remove(climb);
 
     // A photo that isn't on the string is left alone.
     played.clear();
     Photo stray(PhotoRecord{}, QImage(4, 4, QImage::Format_RGB32));
-    view->remove(&stray);
+    Hanging::remove(view->state(), stray.id());
     EXPECT_TRUE(played.empty());
 }
 
@@ -291,7 +290,7 @@ QByteArray hugePngHeader()
            chunk("IDAT", QByteArray::fromHex("789c030000000001")) + chunk("IEND", {});
 }
 
-TEST_F(Hanging, BadFilesAreNotPhotosAndLeaveNothingBehind)
+TEST_F(HangingPhotos, BadFilesAreNotPhotosAndLeaveNothingBehind)
 {
     QByteArray jpeg;
     {
@@ -316,39 +315,39 @@ TEST_F(Hanging, BadFilesAreNotPhotosAndLeaveNothingBehind)
 
     for (const QString& path : bad) {
         SCOPED_TRACE(path.toStdString());
-        view->toast.reset();
+        view->state().toast.reset();
         QElapsedTimer clock;
         clock.start();
-        EXPECT_TRUE(drop(local({path}), view->rope.pts[30]));
+        EXPECT_TRUE(drop(local({path}), view->state().rope.pts[30]));
         EXPECT_LT(clock.elapsed(), 2000) << "refused from the header, not after working through it";
-        ASSERT_TRUE(view->toast.has_value());
-        EXPECT_EQ(view->toast->text, notAPhoto);
-        EXPECT_TRUE(view->photos.empty());
+        ASSERT_TRUE(view->state().toast.has_value());
+        EXPECT_EQ(view->state().toast->text, notAPhoto);
+        EXPECT_TRUE(view->state().photos.empty());
         EXPECT_TRUE(storedJpegs().isEmpty());
         EXPECT_FALSE(recordsWritten());
     }
     // The same guard holds for picture data handed over in a drop.
     QMimeData data;
     data.setData("image/png", hugePngHeader());
-    EXPECT_FALSE(view->takeDrop(data, view->rope.pts[30]));
-    EXPECT_TRUE(view->photos.empty());
+    EXPECT_FALSE(takeDrop(*view, data, view->state().rope.pts[30]));
+    EXPECT_TRUE(view->state().photos.empty());
 }
 
-TEST_F(Hanging, TwoHundredFilesInOneDropHangTwelveAndStop)
+TEST_F(HangingPhotos, TwoHundredFilesInOneDropHangTwelveAndStop)
 {
     QStringList paths;
     for (int i = 0; i < 200; ++i)
         paths.append(picture(QStringLiteral("many-%1.png").arg(i), QSize(16, 12)));
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(drop(local(paths), view->rope.pts[3]));
+    ASSERT_TRUE(drop(local(paths), view->state().rope.pts[3]));
     EXPECT_LT(clock.elapsed(), 10000);
-    EXPECT_EQ(view->photos.size(), 12u);
+    EXPECT_EQ(view->state().photos.size(), 12u);
     EXPECT_EQ(storedJpegs().size(), 12);
     EXPECT_EQ(savedRecords().size(), 12u);
 }
 
-TEST_F(Hanging, DropEventsTakeFilesAndPictureDataAndRefuseTheRest)
+TEST_F(HangingPhotos, DropEventsTakeFilesAndPictureDataAndRefuseTheRest)
 {
     view->show();
     auto send = [this](QMimeData& data, QPointF at) {
@@ -363,8 +362,8 @@ TEST_F(Hanging, DropEventsTakeFilesAndPictureDataAndRefuseTheRest)
 
     QMimeData text;
     text.setText(QStringLiteral("just words"));
-    EXPECT_FALSE(send(text, view->rope.pts[30]));
-    EXPECT_TRUE(view->photos.empty());
+    EXPECT_FALSE(send(text, view->state().rope.pts[30]));
+    EXPECT_TRUE(view->state().photos.empty());
 
     QByteArray png;
     {
@@ -376,67 +375,67 @@ TEST_F(Hanging, DropEventsTakeFilesAndPictureDataAndRefuseTheRest)
     }
     QMimeData picture;
     picture.setData("image/png", png);
-    EXPECT_TRUE(send(picture, view->rope.pts[40]));
-    ASSERT_EQ(view->photos.size(), 1u);
-    EXPECT_FALSE(view->photos[0]->r.date.has_value()) << "picture data carries no date";
-    EXPECT_NEAR(view->photos[0]->r.at, 40, 1);
-    const QImage stored(photoURL(view->photos[0]->r.file));
+    EXPECT_TRUE(send(picture, view->state().rope.pts[40]));
+    ASSERT_EQ(view->state().photos.size(), 1u);
+    EXPECT_FALSE(view->state().photos[0].r.date.has_value()) << "picture data carries no date";
+    EXPECT_NEAR(view->state().photos[0].r.at, 40, 1);
+    const QImage stored(photoURL(view->state().photos[0].r.file));
     EXPECT_EQ(stored.size(), QSize(1600, 800));
 
     QMimeData file;
     file.setUrls({QUrl::fromLocalFile(this->picture("f.png"))});
-    EXPECT_TRUE(send(file, view->rope.pts[15]));
-    EXPECT_EQ(view->photos.size(), 2u);
+    EXPECT_TRUE(send(file, view->state().rope.pts[15]));
+    EXPECT_EQ(view->state().photos.size(), 2u);
 }
 
-TEST_F(Hanging, ADemoStringNeverWritesTheRecords)
+TEST_F(HangingPhotos, ADemoStringNeverWritesTheRecords)
 {
     const std::vector<SamplePhoto> samples = samplePhotos();
     ASSERT_GE(samples.size(), 5u) << "the program's samples are found";
     std::unique_ptr<StringView> demo = StringView::makeDemo(desktop, QSize(470, 200));
-    EXPECT_TRUE(demo->demo);
+    EXPECT_TRUE(demo->state().demo);
     EXPECT_EQ(demo->size(), QSize(470, 200));
-    ASSERT_EQ(demo->photos.size(), 5u);
+    ASSERT_EQ(demo->state().photos.size(), 5u);
     const int spots[] = {11, 21, 30, 39, 49};
     for (size_t k = 0; k < 5; ++k) {
-        const PhotoRecord& r = demo->photos[k]->r;
+        const PhotoRecord& r = demo->state().photos[k].r;
         EXPECT_EQ(r.at, spots[k]);
         EXPECT_EQ(r.file, samples[k].url);
         EXPECT_EQ(r.caption, samples[k].caption);
         EXPECT_EQ(r.scale, std::optional<double>(0.52));
         EXPECT_EQ(r.added, distantPast);
         EXPECT_FALSE(r.sample.has_value());
-        EXPECT_LE(std::abs(demo->photos[k]->angle), 0.25);
+        EXPECT_LE(std::abs(demo->state().photos[k].angle), 0.25);
     }
     EXPECT_TRUE(played.empty());
-    EXPECT_EQ(demo->contextMenu(demo->rope.pts[30]), nullptr) << "no menu on the demonstration";
+    EXPECT_EQ(demo->menu().build(demo->state().rope.pts[30]), nullptr) << "no menu on the demonstration";
 
     QImage img(300, 200, QImage::Format_RGB32);
     img.fill(Qt::cyan);
-    EXPECT_TRUE(demo->add(img, std::nullopt, demo->rope.pts[20]));
-    demo->remove(demo->photos[0].get());
-    demo->pendingSave = true;
+    EXPECT_TRUE(Hanging::add(*demo, img, std::nullopt, demo->state().rope.pts[20]));
+    Hanging::remove(demo->state(), demo->state().photos[0].id());
+    demo->state().clock.pendingSave = true;
     demo->refreshClock(false);
     EXPECT_FALSE(recordsWritten());
     EXPECT_TRUE(QFile::exists(samples[0].url)) << "the program's own sample stays";
 }
 
-TEST_F(Hanging, ADemoStringRunsItsOwnFramesOnlyWhileShown)
+TEST_F(HangingPhotos, ADemoStringRunsItsOwnFramesOnlyWhileShown)
 {
     std::unique_ptr<StringView> demo = StringView::makeDemo(desktop, QSize(470, 200));
-    const double t0 = demo->time;
+    const double t0 = demo->state().clock.time;
     QTest::qWait(100);
-    EXPECT_EQ(demo->time, t0) << "no frames before it is shown";
+    EXPECT_EQ(demo->state().clock.time, t0) << "no frames before it is shown";
 
     demo->show();
-    QTRY_VERIFY_WITH_TIMEOUT(demo->time > t0 + 0.1, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(demo->state().clock.time > t0 + 0.1, 2000);
     demo->hide();
-    const double t1 = demo->time;
+    const double t1 = demo->state().clock.time;
     QTest::qWait(100);
-    EXPECT_EQ(demo->time, t1) << "hidden, it stops";
+    EXPECT_EQ(demo->state().clock.time, t1) << "hidden, it stops";
 }
 
-TEST_F(Hanging, SamplesArriveOneByOneAfterTheirToast)
+TEST_F(HangingPhotos, SamplesArriveOneByOneAfterTheirToast)
 {
     // Only two samples in the program's resources.
     QTemporaryDir resources;
@@ -451,12 +450,12 @@ TEST_F(Hanging, SamplesArriveOneByOneAfterTheirToast)
 
     QElapsedTimer clock;
     clock.start();
-    view->hangSamples();
-    EXPECT_EQ(view->toast->text, "These are samples. Drag in your own photos and they take their place.");
-    EXPECT_TRUE(view->photos.empty()) << "nothing before 0.6 s";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->photos.empty(); }, 3000));
+    Hanging::hangSamples(*view);
+    EXPECT_EQ(view->state().toast->text, "These are samples. Drag in your own photos and they take their place.");
+    EXPECT_TRUE(view->state().photos.empty()) << "nothing before 0.6 s";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->state().photos.empty(); }, 3000));
     const qint64 first = clock.elapsed();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->photos.size() == 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->state().photos.size() == 2; }, 3000));
     const qint64 second = clock.elapsed();
     qunsetenv("STRANDEL_RESOURCES");
 
@@ -466,7 +465,7 @@ TEST_F(Hanging, SamplesArriveOneByOneAfterTheirToast)
     const char* captions[] = {"Pepper", "Road trip"};
     const int near[] = {12, 22};
     for (size_t k = 0; k < 2; ++k) {
-        const PhotoRecord& r = view->photos[k]->r;
+        const PhotoRecord& r = view->state().photos[k].r;
         EXPECT_EQ(r.caption, captions[k]);
         EXPECT_EQ(r.at, near[k]);
         EXPECT_EQ(r.sample, std::optional<bool>(true));
@@ -476,7 +475,7 @@ TEST_F(Hanging, SamplesArriveOneByOneAfterTheirToast)
     }
     EXPECT_EQ(savedRecords().size(), 2u);
     EXPECT_EQ(own(), 0);
-    EXPECT_EQ(view->roomLeft(), 12);
+    EXPECT_EQ(view->state().photos.roomLeft(), 12);
 }
 
 // A web server of a few lines: answers "/photo.png" with a picture, "/big" with more bytes than
@@ -517,7 +516,7 @@ public:
     }
 };
 
-TEST_F(Hanging, LinksAreFetchedIntoAFreshFolderHungAndTheirFilesRemoved)
+TEST_F(HangingPhotos, LinksAreFetchedIntoAFreshFolderHungAndTheirFilesRemoved)
 {
     TinyServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
@@ -527,11 +526,11 @@ TEST_F(Hanging, LinksAreFetchedIntoAFreshFolderHungAndTheirFilesRemoved)
     qputenv("TMPDIR", tmp.path().toUtf8());
     ASSERT_EQ(QDir::tempPath(), tmp.path());
 
-    ASSERT_TRUE(drop({server.url("/photo.png"), server.url("/missing.png")}, view->rope.pts[20]));
-    EXPECT_TRUE(view->photos.empty()) << "the answer comes later";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->photos.size() == 1 && view->toast; }, 5000));
-    EXPECT_EQ(view->toast->text, "That photo is still downloading from iCloud. Try again in a moment.");
-    EXPECT_NEAR(view->photos[0]->r.at, 20, 1);
+    ASSERT_TRUE(drop({server.url("/photo.png"), server.url("/missing.png")}, view->state().rope.pts[20]));
+    EXPECT_TRUE(view->state().photos.empty()) << "the answer comes later";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->state().photos.size() == 1 && view->state().toast; }, 5000));
+    EXPECT_EQ(view->state().toast->text, "That photo is still downloading from iCloud. Try again in a moment.");
+    EXPECT_NEAR(view->state().photos[0].r.at, 20, 1);
     EXPECT_EQ(savedRecords().size(), 1u);
     QTest::qWait(50);
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{})

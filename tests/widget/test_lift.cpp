@@ -35,13 +35,13 @@ protected:
         r.at = at;
         QImage img(300, 200, QImage::Format_RGB32);
         img.fill(colour);
-        view->photos.push_back(std::make_unique<Photo>(r, img));
-        Photo& ph = *view->photos.back();
+        view->state().photos.hang(std::make_unique<Photo>(r, img));
+        Photo& ph = view->state().photos.back();
         settle();
         return ph;
     }
 
-    QPointF centre(const Photo& ph) const { return view->cardCenter(ph); }
+    QPointF centre(const Photo& ph) const { return PhotoList::cardCenter(view->state().rope, ph); }
 
     void press(QPointF p)
     {
@@ -75,7 +75,7 @@ protected:
     int rise()
     {
         int frames = 0;
-        while (std::abs(view->lift->t - 1) >= 0.002 && frames < 200) {
+        while (std::abs(view->lift().t - 1) >= 0.002 && frames < 200) {
             frame();
             ++frames;
         }
@@ -86,14 +86,14 @@ protected:
 TEST_F(Lift, HoldingAPhotoStillLiftsItIntoAFullScreenWindowThatRisesInAbout28Frames)
 {
     Photo& ph = hang(30);
-    const QPointF from = view->screenPoint(centre(ph));
+    const QPointF from = view->toScreen(centre(ph));
     const QSizeF size = ph.layout().size;
 
     press(centre(ph));
     for (int i = 0; i < 26; ++i)
         frame();
     EXPECT_FALSE(ph.lifted) << "not before 0.45 s of scene time";
-    EXPECT_EQ(view->lift->win, nullptr);
+    EXPECT_EQ(view->lift().win, nullptr);
     int frames = 26;
     while (!ph.lifted && frames < 40) {
         frame();
@@ -102,12 +102,12 @@ TEST_F(Lift, HoldingAPhotoStillLiftsItIntoAFullScreenWindowThatRisesInAbout28Fra
     EXPECT_GE(frames, 27);
     EXPECT_LE(frames, 28);
     EXPECT_TRUE(ph.lifted);
-    EXPECT_EQ(view->pressed, &ph) << "the press stays with the string";
+    EXPECT_EQ(view->state().pressedPhoto(), &ph) << "the press stays with the string";
     EXPECT_EQ(rustles(), 1);
     EXPECT_EQ(snaps(), 0);
-    EXPECT_EQ(view->photo(centre(ph)), nullptr) << "a lifted photo can't be hit";
+    EXPECT_EQ(view->state().photos.at(view->state().rope, centre(ph)), nullptr) << "a lifted photo can't be hit";
 
-    LiftController& lift = *view->lift;
+    LiftController& lift = view->lift();
     ASSERT_TRUE(lift.active());
     QWidget* win = lift.win;
     ASSERT_NE(win, nullptr);
@@ -160,8 +160,8 @@ TEST_F(Lift, MovingMoreThanFivePointsSlidesInsteadButAMoveOfFiveStillLifts)
         for (int i = 0; i < 40; ++i)
             frame();
         EXPECT_EQ(ph.lifted, c.lifts) << c.move.x() << "," << c.move.y();
-        EXPECT_EQ(view->lift->active(), c.lifts);
-        EXPECT_EQ(view->dragged == &ph, !c.lifts) << "a press that moved slides";
+        EXPECT_EQ(view->lift().active(), c.lifts);
+        EXPECT_EQ(view->state().draggedPhoto() == &ph, !c.lifts) << "a press that moved slides";
         release(at);
     }
 }
@@ -171,35 +171,35 @@ TEST_F(Lift, DraggingALiftedPhotoFarEndsTheLiftAndSlidesIt)
     Photo& ph = hang(30);
     holdUntilLifted(ph);
     rise();
-    const QPointF down = view->downAt;
+    const QPointF down = view->state().gesture.downAt;
 
     // Within 24 points the lift holds.
     moveTo(down + QPointF(24, 0));
     frame();
-    EXPECT_EQ(view->lift->target, 1);
-    EXPECT_EQ(view->pressed, &ph);
-    EXPECT_EQ(view->dragged, nullptr);
+    EXPECT_EQ(view->lift().target, 1);
+    EXPECT_EQ(view->state().pressedPhoto(), &ph);
+    EXPECT_EQ(view->state().draggedPhoto(), nullptr);
 
     moveTo(down + QPointF(25, 0));
-    EXPECT_EQ(view->lift->target, 0) << "the card flies back";
-    EXPECT_EQ(view->dragged, &ph);
-    EXPECT_EQ(view->pressed, nullptr);
-    const QWidget* win = view->lift->win;
+    EXPECT_EQ(view->lift().target, 0) << "the card flies back";
+    EXPECT_EQ(view->state().draggedPhoto(), &ph);
+    EXPECT_EQ(view->state().pressedPhoto(), nullptr);
+    const QWidget* win = view->lift().win;
     ASSERT_NE(win, nullptr);
     const QRect screen = win->geometry();
-    EXPECT_EQ(view->lift->view->from, view->screenPoint(centre(ph)) - QPointF(screen.topLeft()));
-    EXPECT_EQ(view->lift->view->angle, ph.angle);
+    EXPECT_EQ(view->lift().view->from, view->toScreen(centre(ph)) - QPointF(screen.topLeft()));
+    EXPECT_EQ(view->lift().view->angle, ph.angle);
     EXPECT_TRUE(ph.lifted) << "still away until the card is back";
 
     // The photo slides along while its card flies back, and comes back to the string there.
     const int startAt = ph.r.at;
-    moveTo(view->rope.pts[40] + QPointF(0, 60));
-    for (int i = 0; i < 40 && view->lift->active(); ++i)
+    moveTo(view->state().rope.pts[40] + QPointF(0, 60));
+    for (int i = 0; i < 40 && view->lift().active(); ++i)
         frame();
-    EXPECT_FALSE(view->lift->active());
+    EXPECT_FALSE(view->lift().active());
     EXPECT_FALSE(ph.lifted);
     EXPECT_NE(ph.r.at, startAt);
-    release(view->rope.pts[40]);
+    release(view->state().rope.pts[40]);
     EXPECT_EQ(snaps(), 2) << "one as the card clips on, one as the slide ends";
 }
 
@@ -209,17 +209,17 @@ TEST_F(Lift, LettingGoSendsTheCardBackFromWhereItIsAndPutsThePhotoBackOnce)
     holdUntilLifted(ph);
     for (int i = 0; i < 4; ++i)
         frame();
-    const double partway = view->lift->t;
+    const double partway = view->lift().t;
     ASSERT_GT(partway, 0.5);
     ASSERT_LT(partway, 0.9);
 
     release(centre(ph));
-    EXPECT_EQ(view->pressed, nullptr);
+    EXPECT_EQ(view->state().pressedPhoto(), nullptr);
     EXPECT_NE(ph.spin, 3.5) << "no tap";
-    EXPECT_EQ(view->lift->target, 0);
+    EXPECT_EQ(view->lift().target, 0);
     EXPECT_EQ(frame(), 60) << "the way back runs at full rate, with no button held";
-    EXPECT_NEAR(view->lift->t, partway * 0.8, 1e-9) << "the return starts from the current t";
-    for (int i = 0; i < 40 && view->lift->active(); ++i)
+    EXPECT_NEAR(view->lift().t, partway * 0.8, 1e-9) << "the return starts from the current t";
+    for (int i = 0; i < 40 && view->lift().active(); ++i)
         frame();
     EXPECT_FALSE(ph.lifted);
     EXPECT_EQ(snaps(), 1);
@@ -228,11 +228,11 @@ TEST_F(Lift, LettingGoSendsTheCardBackFromWhereItIsAndPutsThePhotoBackOnce)
     Photo& other = hang(50);
     holdUntilLifted(other);
     rise();
-    const QPointer<QWidget> win = view->lift->win;
+    const QPointer<QWidget> win = view->lift().win;
     other.lastV = QPointF(30, 30);
     release(centre(other));
     int frames = 0;
-    while (view->lift->active() && frames < 60) {
+    while (view->lift().active() && frames < 60) {
         EXPECT_TRUE(other.lifted);
         frame();
         ++frames;
@@ -244,13 +244,13 @@ TEST_F(Lift, LettingGoSendsTheCardBackFromWhereItIsAndPutsThePhotoBackOnce)
     EXPECT_GE(other.spin, -2);
     EXPECT_LE(other.spin, 2);
     EXPECT_NE(other.spin, 0);
-    EXPECT_EQ(view->lift->win, nullptr);
-    EXPECT_FALSE(view->lift->view->card.has_value());
-    EXPECT_FALSE(view->lift->done) << "done is used up";
+    EXPECT_EQ(view->lift().win, nullptr);
+    EXPECT_FALSE(view->lift().view->card.has_value());
+    EXPECT_FALSE(view->lift().done) << "done is used up";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(win, nullptr) << "the window is released";
-    ASSERT_NE(view->lift->view, nullptr) << "the view is kept for the next lift";
-    EXPECT_EQ(view->photo(centre(other)), &other) << "hit-testable again";
+    ASSERT_NE(view->lift().view, nullptr) << "the view is kept for the next lift";
+    EXPECT_EQ(view->state().photos.at(view->state().rope, centre(other)), &other) << "hit-testable again";
 
     const int snapsSoFar = snaps();
     for (int i = 0; i < 30; ++i)
@@ -268,22 +268,22 @@ TEST_F(Lift, ASecondLiftWhileTheFirstIsReturningPutsTheFirstBackAtOnce)
     release(centre(a));
     for (int i = 0; i < 5; ++i)
         frame();
-    ASSERT_TRUE(view->lift->active());
+    ASSERT_TRUE(view->lift().active());
     ASSERT_TRUE(a.lifted);
-    QWidget* win = view->lift->win;
+    QWidget* win = view->lift().win;
 
     // A card flies back in a third of a second, a press lifts after nearly half of one: scene
     // time runs on here without frames so that the second lift starts while the first returns.
     press(centre(b));
     for (int i = 0; i < 40 && !b.lifted; ++i)
         view->step();
-    ASSERT_TRUE(view->lift->active());
+    ASSERT_TRUE(view->lift().active());
     EXPECT_FALSE(a.lifted) << "the first photo's done ran";
     EXPECT_EQ(snaps(), 1);
     EXPECT_TRUE(b.lifted);
-    EXPECT_EQ(view->lift->win, win) << "the window is reused";
-    EXPECT_EQ(view->lift->target, 1);
-    EXPECT_EQ(view->lift->t, 0) << "the new card starts from the string";
+    EXPECT_EQ(view->lift().win, win) << "the window is reused";
+    EXPECT_EQ(view->lift().target, 1);
+    EXPECT_EQ(view->lift().t, 0) << "the new card starts from the string";
 
     release(centre(b));
     for (int i = 0; i < 40; ++i)
@@ -402,11 +402,11 @@ TEST_F(Lift, TheDateLineComesFromTheRecord)
     dated.r.date = toReferenceSeconds(QDateTime(QDate(2019, 7, 4), QTime(12, 0)));
     Photo& undated = hang(42);
     holdUntilLifted(dated);
-    ASSERT_TRUE(view->lift->view->date.has_value());
-    EXPECT_EQ(*view->lift->view->date, QStringLiteral("4 July 2019"));
+    ASSERT_TRUE(view->lift().view->date.has_value());
+    EXPECT_EQ(*view->lift().view->date, QStringLiteral("4 July 2019"));
     release(centre(dated));
     holdUntilLifted(undated);
-    EXPECT_FALSE(view->lift->view->date.has_value());
+    EXPECT_FALSE(view->lift().view->date.has_value());
 }
 
 TEST_F(Lift, ATurnedOverPhotoLiftsShowingItsBack)
@@ -415,13 +415,13 @@ TEST_F(Lift, ATurnedOverPhotoLiftsShowingItsBack)
     ph.r.note = QStringLiteral("Gone fishing");
     auto lifted = [&](bool back) {
         const double dpr = view->screen()->devicePixelRatio();
-        return renderCard(ph, view->lift->view->toSize.width(), ph.thumb, back, 1, false, dpr);
+        return renderCard(ph, view->lift().view->toSize.width(), ph.thumb, back, 1, false, dpr);
     };
 
     ph.flip = ph.flipTarget = 1;
     holdUntilLifted(ph);
-    ASSERT_TRUE(view->lift->view->card.has_value());
-    const QImage shown = *view->lift->view->card;
+    ASSERT_TRUE(view->lift().view->card.has_value());
+    const QImage shown = *view->lift().view->card;
     EXPECT_EQ(shown, *lifted(true));
     EXPECT_NE(shown, *lifted(false));
     release(centre(ph));
@@ -437,9 +437,9 @@ TEST_F(Lift, ATurnedOverPhotoLiftsShowingItsBack)
     for (const Case& c : {Case{0.1, 1, true}, Case{0.9, 0, false}}) {
         ph.flip = c.flip;
         ph.flipTarget = c.flipTarget;
-        view->startLift(ph);
-        ASSERT_TRUE(view->lift->view->card.has_value());
-        EXPECT_EQ(*view->lift->view->card, *lifted(c.back)) << c.flip;
+        startLift(*view, ph, nullptr);
+        ASSERT_TRUE(view->lift().view->card.has_value());
+        EXPECT_EQ(*view->lift().view->card, *lifted(c.back)) << c.flip;
     }
 }
 
@@ -452,29 +452,29 @@ TEST_F(Lift, TheStoredPictureIsPreferredOverTheSmallCopy)
     Photo& without = hang(42, red, QStringLiteral("MISSING.jpg"));
 
     auto middle = [this] {
-        const QImage& card = *view->lift->view->card;
+        const QImage& card = *view->lift().view->card;
         return card.pixelColor(card.width() / 2, card.height() / 3);
     };
     holdUntilLifted(withFile);
-    ASSERT_TRUE(view->lift->view->card.has_value());
+    ASSERT_TRUE(view->lift().view->card.has_value());
     EXPECT_GT(middle().blue(), 150) << "the stored file";
     release(centre(withFile));
     for (int i = 0; i < 40; ++i)
         frame();
 
     holdUntilLifted(without);
-    ASSERT_TRUE(view->lift->view->card.has_value());
+    ASSERT_TRUE(view->lift().view->card.has_value());
     EXPECT_GT(middle().red(), 150) << "the small copy when the file is gone";
 }
 
 TEST_F(Lift, ACardThatCannotBeRenderedPutsThePhotoBackAtOnceWithoutAWindow)
 {
     Photo& ph = hang(30);
-    LiftController& lift = *view->lift;
+    LiftController& lift = view->lift();
     int done = 0;
     const QRect screen(0, 0, 1440, 900);
     // A density no bitmap can have.
-    lift.show(ph, ph.thumb, false, 1, false, LiftScreen{screen, 1000}, QPointF(700, 200), ph.layout().size, 0,
+    lift.show(ph, ph.thumb, nullptr, false, 1, false, LiftScreen{screen, 1000}, QPointF(700, 200), ph.layout().size, 0,
               [&] { ++done; });
     EXPECT_EQ(done, 1);
     EXPECT_FALSE(lift.active());
@@ -483,10 +483,10 @@ TEST_F(Lift, ACardThatCannotBeRenderedPutsThePhotoBackAtOnceWithoutAWindow)
 
     // Over a lift in progress: both photos' actions run, and the window goes.
     int first = 0;
-    lift.show(ph, ph.thumb, false, 1, false, LiftScreen{screen, 1}, QPointF(700, 200), ph.layout().size, 0,
+    lift.show(ph, ph.thumb, nullptr, false, 1, false, LiftScreen{screen, 1}, QPointF(700, 200), ph.layout().size, 0,
               [&] { ++first; });
     ASSERT_TRUE(lift.active());
-    lift.show(ph, ph.thumb, false, 1, false, LiftScreen{screen, 1000}, QPointF(700, 200), ph.layout().size, 0,
+    lift.show(ph, ph.thumb, nullptr, false, 1, false, LiftScreen{screen, 1000}, QPointF(700, 200), ph.layout().size, 0,
               [&] { ++done; });
     EXPECT_EQ(first, 1);
     EXPECT_EQ(done, 2);
@@ -523,7 +523,7 @@ TEST(LiftWindow, IsPutInFrontOfAllWindowsByTheWindowSystem)
     FakeDesktop desktop;
     CountingWindowSystem windows;
     StringView view(desktop);
-    view.lift->setWindowSystem(&windows);
+    view.lift().setWindowSystem(&windows);
     view.setGeometry(0, 0, 1440, 660);
     view.setup();
     view.show();
@@ -531,15 +531,15 @@ TEST(LiftWindow, IsPutInFrontOfAllWindowsByTheWindowSystem)
     img.fill(red);
     PhotoRecord r;
     r.file = QStringLiteral("X.jpg");
-    view.photos.push_back(std::make_unique<Photo>(r, img));
-    Photo& ph = *view.photos.back();
+    view.state().photos.hang(std::make_unique<Photo>(r, img));
+    Photo& ph = view.state().photos.back();
     ph.spin = 0.7;
-    view.startLift(ph);
+    startLift(view, ph, nullptr);
     EXPECT_TRUE(ph.lifted);
     EXPECT_EQ(ph.spin, 0);
-    EXPECT_TRUE(view.lift->active());
-    EXPECT_EQ(view.lift->view->from,
-              view.screenPoint(view.cardCenter(ph)) - QPointF(view.screen()->geometry().topLeft()));
+    EXPECT_TRUE(view.lift().active());
+    EXPECT_EQ(view.lift().view->from,
+              view.toScreen(PhotoList::cardCenter(view.state().rope, ph)) - QPointF(view.screen()->geometry().topLeft()));
     EXPECT_GE(windows.desktopCalls, 1) << "every workspace, no task bar";
     EXPECT_TRUE(windows.front) << "above all windows";
     EXPECT_EQ(windows.shapeCalls, 1);

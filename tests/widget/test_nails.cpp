@@ -13,16 +13,16 @@ using Nails = StringFixture;
 std::set<int> nailIndices(const StringView& v)
 {
     std::set<int> out;
-    for (const auto& [k, p] : v.rope.pins)
+    for (const auto& [k, p] : v.state().rope.pins)
         out.insert(k);
     return out;
 }
 
 TEST_F(Nails, FirstLaunchHangsAcrossTheTop)
 {
-    EXPECT_EQ(view->rope.pins.at(0), QPointF(0.04 * 1440, 46));
-    EXPECT_EQ(view->rope.pins.at(59), QPointF(0.96 * 1440, 46));
-    EXPECT_NEAR(view->rope.seg, 1.06 * 0.92 * 1440 / 59, 1e-9);
+    EXPECT_EQ(view->state().rope.pins.at(0), QPointF(0.04 * 1440, 46));
+    EXPECT_EQ(view->state().rope.pins.at(59), QPointF(0.96 * 1440, 46));
+    EXPECT_NEAR(view->state().rope.seg, 1.06 * 0.92 * 1440 / 59, 1e-9);
 }
 
 TEST_F(Nails, TooCloseIsRefusedWithAMessage)
@@ -33,14 +33,14 @@ TEST_F(Nails, TooCloseIsRefusedWithAMessage)
                           Case{{}, 59, false}, Case{{}, 60, false}}) {
         makeView();
         for (int k : c.existing)
-            view->rope.pins[k] = view->rope.pts[size_t(k)];
+            view->state().rope.pins[k] = view->state().rope.pts[size_t(k)];
         const auto before = nailIndices(*view);
-        view->addNail(c.add);
+        view->state().addNail(c.add);
         EXPECT_EQ(nailIndices(*view).count(c.add) == 1 && !before.count(c.add), c.added) << c.add;
         const bool inRange = c.add >= 1 && c.add <= 58;
-        EXPECT_EQ(view->toast.has_value(), inRange && !c.added) << c.add;
-        if (view->toast) {
-            EXPECT_EQ(view->toast->text, "Too close to another nail");
+        EXPECT_EQ(view->state().toast.has_value(), inRange && !c.added) << c.add;
+        if (view->state().toast) {
+            EXPECT_EQ(view->state().toast->text, "Too close to another nail");
         }
     }
 }
@@ -48,9 +48,9 @@ TEST_F(Nails, TooCloseIsRefusedWithAMessage)
 TEST_F(Nails, AddedNailIsStoredAsFractions)
 {
     settle();
-    const QPointF at = view->rope.pts[20];
-    view->addNail(20);
-    EXPECT_EQ(view->rope.pins.at(20), at);
+    const QPointF at = view->state().rope.pts[20];
+    view->state().addNail(20);
+    EXPECT_EQ(view->state().rope.pins.at(20), at);
     const auto stored = store.store->map("pins");
     ASSERT_TRUE(stored.has_value());
     const QStringList f = stored->value("20").toStringList();
@@ -61,52 +61,52 @@ TEST_F(Nails, AddedNailIsStoredAsFractions)
     // A new launch finds it again.
     makeView();
     EXPECT_EQ(nailIndices(*view), (std::set<int>{0, 20, 59}));
-    EXPECT_NEAR(view->rope.pins.at(20).x(), at.x(), 1e-9);
+    EXPECT_NEAR(view->state().rope.pins.at(20).x(), at.x(), 1e-9);
 }
 
 TEST_F(Nails, RemovingAndToggling)
 {
-    view->removeNail(0);
-    view->removeNail(59);
-    view->removeNail(30); // not a nail
+    view->state().removeNail(0);
+    view->state().removeNail(59);
+    view->state().removeNail(30); // not a nail
     EXPECT_EQ(nailIndices(*view), (std::set<int>{0, 59}));
 
-    view->grabbed = 30;
-    view->toggleNail();
+    view->state().gesture.grabbed = 30;
+    view->state().toggleNail();
     EXPECT_EQ(nailIndices(*view), (std::set<int>{0, 30, 59}));
-    view->toggleNail();
+    view->state().toggleNail();
     EXPECT_EQ(nailIndices(*view), (std::set<int>{0, 59}));
-    EXPECT_FALSE(view->grabbed.has_value()) << "taking out the held nail lets go of it";
+    EXPECT_FALSE(view->state().gesture.grabbed.has_value()) << "taking out the held nail lets go of it";
 
-    view->toggleNail(); // nothing held: nothing happens
+    view->state().toggleNail(); // nothing held: nothing happens
     EXPECT_EQ(nailIndices(*view), (std::set<int>{0, 59}));
 }
 
 TEST_F(Nails, PinNearPrefersTheLowestIndex)
 {
-    view->rope.pins[12] = QPointF(300, 100);
-    view->rope.pins[13] = QPointF(306, 100);
-    EXPECT_EQ(view->pinNear(QPointF(303, 100), 12), 12);
-    EXPECT_EQ(view->pinNear(QPointF(318, 100), 12), 13);
-    EXPECT_FALSE(view->pinNear(QPointF(319, 100), 12).has_value());
+    view->state().rope.pins[12] = QPointF(300, 100);
+    view->state().rope.pins[13] = QPointF(306, 100);
+    EXPECT_EQ(view->state().pinNear(QPointF(303, 100), 12), 12);
+    EXPECT_EQ(view->state().pinNear(QPointF(318, 100), 12), 13);
+    EXPECT_FALSE(view->state().pinNear(QPointF(319, 100), 12).has_value());
 }
 
 TEST_F(Nails, BulkCommands)
 {
-    view->rope.pins[0] = QPointF(100, 80);
+    view->state().rope.pins[0] = QPointF(100, 80);
     for (int k : {15, 40})
-        view->rope.pins[k] = view->rope.pts[size_t(k)];
-    view->savePins();
+        view->state().rope.pins[k] = view->state().rope.pts[size_t(k)];
+    view->state().savePins();
 
     Notifications::center().post(Notifications::removeNails);
     EXPECT_EQ(nailIndices(*view), (std::set<int>{0, 59}));
-    EXPECT_NEAR(view->rope.pins.at(0).x(), 100, 1e-9);
-    EXPECT_NEAR(view->rope.pins.at(0).y(), 80, 1e-9);
-    EXPECT_EQ(view->rope.pts, view->rope.old) << "laid out again, at rest";
+    EXPECT_NEAR(view->state().rope.pins.at(0).x(), 100, 1e-9);
+    EXPECT_NEAR(view->state().rope.pins.at(0).y(), 80, 1e-9);
+    EXPECT_EQ(view->state().rope.pts, view->state().rope.old) << "laid out again, at rest";
 
     Notifications::center().post(Notifications::resetString);
-    EXPECT_EQ(view->rope.pins.at(0), QPointF(0.04 * 1440, 46));
-    EXPECT_EQ(view->rope.pins.at(59), QPointF(0.96 * 1440, 46));
+    EXPECT_EQ(view->state().rope.pins.at(0), QPointF(0.04 * 1440, 46));
+    EXPECT_EQ(view->state().rope.pins.at(59), QPointF(0.96 * 1440, 46));
 }
 
 TEST_F(Nails, BadStoredNailsNeverCrash)
@@ -117,21 +117,21 @@ TEST_F(Nails, BadStoredNailsNeverCrash)
         store.store->setValue("pins", bad);
         makeView();
         EXPECT_EQ(nailIndices(*view), (std::set<int>{0, 59}));
-        EXPECT_EQ(view->rope.pins.at(0), QPointF(0.04 * 1440, 46));
+        EXPECT_EQ(view->state().rope.pins.at(0), QPointF(0.04 * 1440, 46));
     }
 }
 
 TEST_F(Nails, DraggingAnEndNailKeepsTheRopeLengthInProportion)
 {
     settle();
-    view->grabbed = 0;
-    view->grabOffset = QPointF(0, 0);
-    view->mouse = QPointF(300, 120);
-    view->lastMouse = view->mouse;
+    view->state().gesture.grabbed = 0;
+    view->state().gesture.grabOffset = QPointF(0, 0);
+    view->state().gesture.mouse = QPointF(300, 120);
+    view->state().gesture.lastMouse = view->state().gesture.mouse;
     view->step();
-    EXPECT_EQ(view->rope.pins.at(0), QPointF(300, 120));
-    const double span = len(view->rope.pins.at(59) - QPointF(300, 120));
-    EXPECT_NEAR(view->rope.seg, 1.06 * span / 59, 1e-9);
+    EXPECT_EQ(view->state().rope.pins.at(0), QPointF(300, 120));
+    const double span = len(view->state().rope.pins.at(59) - QPointF(300, 120));
+    EXPECT_NEAR(view->state().rope.seg, 1.06 * span / 59, 1e-9);
 }
 
 } // namespace

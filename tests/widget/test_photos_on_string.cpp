@@ -31,8 +31,8 @@ protected:
         r.caption = caption;
         QImage img(picture, QImage::Format_RGB32);
         img.fill(QColor(200, 80, 40));
-        view->photos.push_back(std::make_unique<Photo>(r, img));
-        return *view->photos.back();
+        view->state().photos.hang(std::make_unique<Photo>(r, img));
+        return view->state().photos.back();
     }
 };
 
@@ -40,20 +40,20 @@ TEST_F(PhotosOnString, FreeIndexKeepsOffNailsAndOtherPhotos)
 {
     settle();
     // Only the end nails: anything in 2…57, the one nearest the drop point.
-    EXPECT_EQ(view->freeIndex(view->rope.pts[2] + QPointF(-50, 0)), 2);
-    EXPECT_EQ(view->freeIndex(view->rope.pts[57] + QPointF(50, 0)), 57);
-    EXPECT_EQ(view->freeIndex(view->rope.pts[20]), 20);
+    EXPECT_EQ(view->state().photos.freeIndex(view->state().rope, view->state().rope.pts[2] + QPointF(-50, 0)), 2);
+    EXPECT_EQ(view->state().photos.freeIndex(view->state().rope, view->state().rope.pts[57] + QPointF(50, 0)), 57);
+    EXPECT_EQ(view->state().photos.freeIndex(view->state().rope, view->state().rope.pts[20]), 20);
 
     // A middle nail at 30: never 29, 30 or 31.
-    view->rope.pins[30] = view->rope.pts[30];
+    view->state().rope.pins[30] = view->state().rope.pts[30];
     for (int i : {29, 30, 31})
-        EXPECT_NE(view->freeIndex(view->rope.pts[size_t(i)]), i);
+        EXPECT_NE(view->state().photos.freeIndex(view->state().rope, view->state().rope.pts[size_t(i)]), i);
 
     // Photos at every fourth index leave no free place: any candidate will do, even next to one.
-    view->rope.pins.erase(30);
+    view->state().rope.pins.erase(30);
     for (int i = 2; i <= 57; i += 4)
         hang(i);
-    const int k = view->freeIndex(view->rope.pts[23]);
+    const int k = view->state().photos.freeIndex(view->state().rope, view->state().rope.pts[23]);
     EXPECT_EQ(k, 23);
 }
 
@@ -61,39 +61,39 @@ TEST_F(PhotosOnString, IndexNearIgnoresPhotosButNotNails)
 {
     settle();
     hang(20);
-    EXPECT_EQ(view->index(view->rope.pts[20]), 20);
-    view->rope.pins[21] = view->rope.pts[21];
-    EXPECT_NE(view->index(view->rope.pts[21]), 21);
+    EXPECT_EQ(PhotoList::index(view->state().rope, view->state().rope.pts[20]), 20);
+    view->state().rope.pins[21] = view->state().rope.pts[21];
+    EXPECT_NE(PhotoList::index(view->state().rope, view->state().rope.pts[21]), 21);
     for (int i = 1; i <= 58; ++i)
-        view->rope.pins[i] = view->rope.pts[size_t(i)];
-    EXPECT_EQ(view->index(QPointF(0, 0)), 30);
+        view->state().rope.pins[i] = view->state().rope.pts[size_t(i)];
+    EXPECT_EQ(PhotoList::index(view->state().rope, QPointF(0, 0)), 30);
 }
 
 TEST_F(PhotosOnString, HitTestMarginsAndOrder)
 {
     settle();
     Photo& a = hang(30);
-    const QPointF top = view->rope.pts[30];
+    const QPointF top = view->state().rope.pts[30];
     const QSizeF s = a.layout().size;
     struct Case { QPointF offset; bool hit; };
     for (const Case& c : {Case{{0, 6 + s.height() / 2}, true}, Case{{-s.width() / 2 - 2, 20}, true},
                           Case{{-s.width() / 2 - 2.5, 20}, false}, Case{{s.width() / 2 + 2, 20}, true},
                           Case{{0, 2}, true}, Case{{0, 1.5}, false}, Case{{0, 6 + s.height() + 4}, true},
                           Case{{0, 6 + s.height() + 4.5}, false}}) {
-        EXPECT_EQ(view->hits(a, top + c.offset), c.hit) << c.offset.x() << "," << c.offset.y();
+        EXPECT_EQ(PhotoList::hits(view->state().rope, a, top + c.offset), c.hit) << c.offset.x() << "," << c.offset.y();
     }
     // Swung by 90°, the card lies to the right of its clip.
     a.angle = M_PI / 2;
-    EXPECT_TRUE(view->hits(a, top + QPointF(6 + s.height() / 2, 0)));
-    EXPECT_FALSE(view->hits(a, top + QPointF(0, 6 + s.height() / 2)));
+    EXPECT_TRUE(PhotoList::hits(view->state().rope, a, top + QPointF(6 + s.height() / 2, 0)));
+    EXPECT_FALSE(PhotoList::hits(view->state().rope, a, top + QPointF(0, 6 + s.height() / 2)));
     a.angle = 0;
 
     Photo& b = hang(30);
-    EXPECT_EQ(view->photo(top + QPointF(0, 40)), &b) << "the later photo is on top";
+    EXPECT_EQ(view->state().photos.at(view->state().rope, top + QPointF(0, 40)), &b) << "the later photo is on top";
     b.lifted = true;
-    EXPECT_EQ(view->photo(top + QPointF(0, 40)), &a) << "a lifted photo is never hit";
+    EXPECT_EQ(view->state().photos.at(view->state().rope, top + QPointF(0, 40)), &a) << "a lifted photo is never hit";
     a.lifted = true;
-    EXPECT_EQ(view->photo(top + QPointF(0, 40)), nullptr);
+    EXPECT_EQ(view->state().photos.at(view->state().rope, top + QPointF(0, 40)), nullptr);
 }
 
 TEST_F(PhotosOnString, CardHangsStillUnderAStillRopeAndSwingsAwayFromAJerk)
@@ -106,16 +106,16 @@ TEST_F(PhotosOnString, CardHangsStillUnderAStillRopeAndSwingsAwayFromAJerk)
     EXPECT_NEAR(ph.angle, 0, 1e-3) << "a still rope leaves it hanging straight";
 
     // Jerk the rope point to the right for a few steps: the card swings left, then back.
-    view->grabbed = 30;
-    view->grabOffset = QPointF(0, 0);
-    const QPointF start = view->rope.pts[30];
+    view->state().gesture.grabbed = 30;
+    view->state().gesture.grabOffset = QPointF(0, 0);
+    const QPointF start = view->state().rope.pts[30];
     double minAngle = 0, maxAfter = -1;
     for (int i = 1; i <= 6; ++i) {
-        view->mouse = start + QPointF(8.0 * i, 0);
+        view->state().gesture.mouse = start + QPointF(8.0 * i, 0);
         view->step();
         minAngle = std::min(minAngle, ph.angle);
     }
-    view->grabbed.reset();
+    view->state().gesture.grabbed.reset();
     for (int i = 0; i < 120; ++i) {
         view->step();
         maxAfter = std::max(maxAfter, ph.angle);
@@ -128,14 +128,14 @@ TEST_F(PhotosOnString, CardHangsStillUnderAStillRopeAndSwingsAwayFromAJerk)
 TEST_F(PhotosOnString, CardsWeighOnTheRope)
 {
     settle();
-    const double bare = view->rope.pts[30].y();
+    const double bare = view->state().rope.pts[30].y();
     hang(30, QSize(300, 300));
     settle();
     // One card pulls its point down a little; the thirty constraint passes spread the rest.
-    EXPECT_GT(view->rope.pts[30].y(), bare + 1);
-    view->photos.back()->lifted = true;
+    EXPECT_GT(view->state().rope.pts[30].y(), bare + 1);
+    view->state().photos.back().lifted = true;
     settle();
-    EXPECT_NEAR(view->rope.pts[30].y(), bare, 0.5) << "a lifted photo weighs nothing";
+    EXPECT_NEAR(view->state().rope.pts[30].y(), bare, 0.5) << "a lifted photo weighs nothing";
 }
 
 TEST_F(PhotosOnString, TurningOverTakes27StepsAndCanReverse)
@@ -180,11 +180,11 @@ TEST_F(PhotosOnString, SetupHangsStoredRecordsWhoseImagesExist)
     Library::save(records);
 
     makeView();
-    ASSERT_EQ(view->photos.size(), 3u);
-    EXPECT_EQ(view->photos[0]->r.at, 2);
-    EXPECT_EQ(view->photos[1]->r.at, 30);
-    EXPECT_EQ(view->photos[2]->r.at, 57);
-    EXPECT_EQ(view->photos[0]->thumb.width(), 400) << "small pictures keep their size";
+    ASSERT_EQ(view->state().photos.size(), 3u);
+    EXPECT_EQ(view->state().photos[0].r.at, 2);
+    EXPECT_EQ(view->state().photos[1].r.at, 30);
+    EXPECT_EQ(view->state().photos[2].r.at, 57);
+    EXPECT_EQ(view->state().photos[0].thumb.width(), 400) << "small pictures keep their size";
 }
 
 TEST_F(PhotosOnString, NearACardAndSwingingSetTheRate)
@@ -193,17 +193,17 @@ TEST_F(PhotosOnString, NearACardAndSwingingSetTheRate)
     settle();
     pointAway();
     view->tick(5);
-    view->lastDevStep = -1;
+    view->state().lastDevStep = -1;
     view->tick(5);
     EXPECT_EQ(view->tick(5), 5);
 
     // Below the string, 0.79 card heights from the card's centre (and far from the rope).
     const double h = ph.layout().size.height();
-    const QPointF below = view->cardCenter(ph) + QPointF(0, 0.79 * h);
-    ASSERT_FALSE(view->nearestPoint(below, 80).has_value()) << "far from the rope itself";
+    const QPointF below = PhotoList::cardCenter(view->state().rope, ph) + QPointF(0, 0.79 * h);
+    ASSERT_FALSE(view->state().rope.nearestPoint(below, 80).has_value()) << "far from the rope itself";
     pointAt(below);
     EXPECT_EQ(view->tick(5), 60);
-    pointAt(view->cardCenter(ph) + QPointF(0, 0.81 * h));
+    pointAt(PhotoList::cardCenter(view->state().rope, ph) + QPointF(0, 0.81 * h));
     view->tick(5);
     EXPECT_EQ(view->tick(5), 5);
 
@@ -230,9 +230,9 @@ TEST_F(PhotosOnString, ACardCaughtAtTheEndOfItsSwingHangsStraightAgain)
 TEST_F(PhotosOnString, PendingSaveIsWrittenByTheNextClockRefresh)
 {
     hang(30).r.scale = 1.3;
-    view->pendingSave = true;
+    view->state().clock.pendingSave = true;
     view->refreshClock(false);
-    EXPECT_FALSE(view->pendingSave);
+    EXPECT_FALSE(view->state().clock.pendingSave);
     const auto saved = Library::load();
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].scale, 1.3);
@@ -242,10 +242,10 @@ TEST_F(PhotosOnString, NailOnAPhotoMovesItAndSavesTheRecords)
 {
     settle();
     hang(20);
-    view->grabbed = 20;
-    view->toggleNail();
-    EXPECT_TRUE(view->rope.isNail(20));
-    const int moved = view->photos[0]->r.at;
+    view->state().gesture.grabbed = 20;
+    view->state().toggleNail();
+    EXPECT_TRUE(view->state().rope.isNail(20));
+    const int moved = view->state().photos[0].r.at;
     EXPECT_GE(std::abs(moved - 20), 2);
     const auto saved = Library::load();
     ASSERT_EQ(saved.size(), 1u);

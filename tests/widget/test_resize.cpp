@@ -57,10 +57,10 @@ TEST_F(Resizing, TheScaleStaysInItsRangeAndTinyChangesAreIgnored)
           Case{1.2, 1.25, 1.25, true}}) {
         SCOPED_TRACE(testing::Message() << c.from.value_or(-1) << " to " << c.to);
         ph->r.scale = c.from;
-        view->pendingSave = false;
-        view->resize(*ph, c.to);
+        view->state().clock.pendingSave = false;
+        resizePhoto(view->state(), *ph, c.to);
         EXPECT_EQ(ph->r.scale, c.result);
-        EXPECT_EQ(view->pendingSave, c.marked);
+        EXPECT_EQ(view->state().clock.pendingSave, c.marked);
     }
     EXPECT_TRUE(played.empty());
     EXPECT_EQ(ph->spin, 0) << "resizing never swings the card";
@@ -68,7 +68,7 @@ TEST_F(Resizing, TheScaleStaysInItsRangeAndTinyChangesAreIgnored)
 
 TEST_F(Resizing, TheWheelOverACardResizesItAndIsSavedByTheNextClockRefresh)
 {
-    const QPointF card = view->cardCenter(*ph);
+    const QPointF card = PhotoList::cardCenter(view->state().rope, *ph);
     struct Case
     {
         QPoint pixels, angle;
@@ -84,22 +84,22 @@ TEST_F(Resizing, TheWheelOverACardResizesItAndIsSavedByTheNextClockRefresh)
         ASSERT_TRUE(ph->r.scale.has_value());
         EXPECT_NEAR(*ph->r.scale, c.factor, 1e-9) << c.pixels.y() << " " << c.angle.y() << " " << c.inverted;
     }
-    EXPECT_TRUE(view->pendingSave);
+    EXPECT_TRUE(view->state().clock.pendingSave);
     EXPECT_TRUE(Library::load().empty()) << "not written on every notch";
     view->refreshClock(false);
-    EXPECT_FALSE(view->pendingSave);
+    EXPECT_FALSE(view->state().clock.pendingSave);
     ASSERT_EQ(Library::load().size(), 1u);
     EXPECT_NEAR(*Library::load()[0].scale, 0.94, 1e-9);
 
     // Away from the cards the wheel passes by untouched.
-    view->pendingSave = false;
+    view->state().clock.pendingSave = false;
     EXPECT_FALSE(wheel(QPointF(5, 600), {}, {0, 120}));
     EXPECT_NEAR(*ph->r.scale, 0.94, 1e-9);
-    EXPECT_FALSE(view->pendingSave);
+    EXPECT_FALSE(view->state().clock.pendingSave);
 
     // Many notches never take it past the largest size.
     for (int i = 0; i < 40; ++i)
-        wheel(view->cardCenter(*ph), {}, {0, 120});
+        wheel(PhotoList::cardCenter(view->state().rope, *ph), {}, {0, 120});
     EXPECT_DOUBLE_EQ(*ph->r.scale, 1.7);
     EXPECT_TRUE(played.empty());
 }
@@ -107,16 +107,16 @@ TEST_F(Resizing, TheWheelOverACardResizesItAndIsSavedByTheNextClockRefresh)
 TEST_F(Resizing, APinchOverACardScalesItByTheMagnification)
 {
     ph->r.scale = 1.2;
-    EXPECT_TRUE(pinch(view->cardCenter(*ph), 0.25));
+    EXPECT_TRUE(pinch(PhotoList::cardCenter(view->state().rope, *ph), 0.25));
     EXPECT_NEAR(*ph->r.scale, 1.5, 1e-9);
-    EXPECT_TRUE(pinch(view->cardCenter(*ph), -0.5));
+    EXPECT_TRUE(pinch(PhotoList::cardCenter(view->state().rope, *ph), -0.5));
     EXPECT_NEAR(*ph->r.scale, 0.75, 1e-9);
-    EXPECT_TRUE(view->pendingSave);
+    EXPECT_TRUE(view->state().clock.pendingSave);
 
-    view->pendingSave = false;
+    view->state().clock.pendingSave = false;
     pinch(QPointF(5, 600), 0.5);
     EXPECT_NEAR(*ph->r.scale, 0.75, 1e-9);
-    EXPECT_FALSE(view->pendingSave);
+    EXPECT_FALSE(view->state().clock.pendingSave);
 }
 
 } // namespace

@@ -20,7 +20,7 @@ protected:
     // The colour at the middle of the string, where nothing but the string is drawn.
     QColor middle(const QImage& img)
     {
-        const QPoint p = view->rope.pts[15].toPoint();
+        const QPoint p = view->state().rope.pts[15].toPoint();
         return img.pixelColor(p);
     }
 };
@@ -47,9 +47,9 @@ TEST_F(StringLayers, StringColourAndItsFallback)
 TEST_F(StringLayers, HoliColoursChangeEveryFourSegments)
 {
     store.set("thickness", 5.0);
-    view->festival = Festival::holi;
+    view->state().clock.festival = Festival::holi;
     const QImage img = render();
-    auto at = [&](int seg) { return img.pixelColor(((view->rope.pts[size_t(seg)] + view->rope.pts[size_t(seg + 1)]) / 2).toPoint()); };
+    auto at = [&](int seg) { return img.pixelColor(((view->state().rope.pts[size_t(seg)] + view->state().rope.pts[size_t(seg + 1)]) / 2).toPoint()); };
     expectColor(at(1), holiColors[0]);
     expectColor(at(5), holiColors[1]);
     expectColor(at(21), holiColors[0]);
@@ -58,15 +58,15 @@ TEST_F(StringLayers, HoliColoursChangeEveryFourSegments)
 TEST_F(StringLayers, TouchBandOnlyAtDesktopLevel)
 {
     settle();
-    const QPoint beside = (view->rope.pts[15] + QPointF(0, 15)).toPoint();
+    const QPoint beside = (view->state().rope.pts[15] + QPointF(0, 15)).toPoint();
     EXPECT_GT(render().pixelColor(beside).alpha(), 0) << "the band catches the pointer near the string";
     EXPECT_TRUE(view->drawnRegion().contains(beside));
 
-    view->inFront = true;
+    view->state().inFront = true;
     view->update();
     EXPECT_EQ(render().pixelColor(beside).alpha(), 0) << "in front, only the string itself";
     EXPECT_FALSE(view->drawnRegion().contains(beside));
-    EXPECT_TRUE(view->drawnRegion().contains(view->rope.pts[15].toPoint()));
+    EXPECT_TRUE(view->drawnRegion().contains(view->state().rope.pts[15].toPoint()));
 }
 
 TEST_F(StringLayers, NothingBeforeTheRopeExists)
@@ -84,7 +84,7 @@ TEST_F(StringLayers, NothingBeforeTheRopeExists)
 
 TEST_F(StringLayers, MessagePillReplacesTheHints)
 {
-    const QPointF a = view->rope.pts[30];
+    const QPointF a = view->state().rope.pts[30];
     const QPoint hint(int(a.x()), int(a.y() + 26 + 14));
     // The hint's first line is centred under the middle: some of its glyph pixels are lit.
     auto litAround = [&](const QImage& img, QPoint c) {
@@ -95,7 +95,7 @@ TEST_F(StringLayers, MessagePillReplacesTheHints)
     };
     EXPECT_GT(litAround(render(), hint), 5);
 
-    view->showToast("Too close to another nail");
+    view->state().showToast("Too close to another nail");
     const QImage img = render();
     const QColor pill = img.pixelColor(QPoint(int(a.x()), int(a.y() + 32)));
     EXPECT_NEAR(pill.alphaF(), 0.82, 0.02);
