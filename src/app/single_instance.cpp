@@ -1,5 +1,7 @@
 #include "app/single_instance.h"
 
+#include "app/logging.h"
+
 #include <QDir>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -40,7 +42,8 @@ bool SingleInstance::claim()
     const QString name = folder_ + QStringLiteral("/strandel.socket");
     QLocalServer::removeServer(name);
     server_.setSocketOptions(QLocalServer::UserAccessOption);
-    server_.listen(name);
+    if (!server_.listen(name))
+        qCWarning(lcApp) << "a second start can't reach this one:" << server_.errorString();
     return true;
 }
 

@@ -1,8 +1,9 @@
 #include "cards/card_render.h"
 
-#include "cards/card_layout.h"
+#include "string/card_layout.h"
 #include "cards/fonts.h"
-#include "scene/palettes.h"
+#include "cards/logging.h"
+#include "store/palettes.h"
 #include "store/config.h"
 #include "store/day_key.h"
 #include "string/photo.h"
@@ -354,11 +355,15 @@ std::optional<QImage> renderCard(const Photo& photo, double width, const QImage&
     const CardLayout l = cardLayout(cfg().frame, width, photo.aspect(), !photo.r.caption.isEmpty());
     const double pw = std::floor(scale * l.size.width());
     const double ph = std::floor(scale * l.size.height());
-    if (!(pw >= 1 && ph >= 1 && pw < 32768 && ph < 32768))
+    if (!(pw >= 1 && ph >= 1 && pw < 32768 && ph < 32768)) {
+        qCWarning(lcCards) << "no card of" << pw << "x" << ph << "pixels can be made";
         return std::nullopt;
+    }
     QImage img(int(pw), int(ph), QImage::Format_ARGB32_Premultiplied);
-    if (img.isNull())
+    if (img.isNull()) {
+        qCWarning(lcCards) << "out of memory for a card of" << pw << "x" << ph << "pixels";
         return std::nullopt;
+    }
     // The bitmap is the card's size rounded down, so the paper covers every pixel of it: filling
     // the bitmap is filling the card, and much cheaper than painting it.
     if (back)

@@ -1,5 +1,7 @@
 #include "cards/fonts.h"
 
+#include "cards/logging.h"
+
 #include "store/config.h"
 #include "store/resources.h"
 
@@ -120,6 +122,8 @@ void registerFonts()
         if (QFontDatabase::addApplicationFont(path) >= 0) {
             r.registered.append(path);
             r.familiesRead = false;
+        } else {
+            qCWarning(lcCards) << "font file not registered:" << path;
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "cards/card_render.h"
 #include "interaction/lift_view.h"
+#include "interaction/logging.h"
 #include "platform/window_system.h"
 #include "store/day_key.h"
 #include "string/photo.h"
@@ -48,6 +49,8 @@ void LiftController::show(const Photo& photo, const QImage& image, const QImage*
     const QSizeF to = liftedSize(size, screen.frame.size());
     auto card = renderCard(photo, to.width(), image, back, develop, holi, screen.pixelRatio, gray);
     if (!card) {
+        qCWarning(lcInteraction) << "the lifted card could not be made at" << to << "and density"
+                                 << screen.pixelRatio;
         // Nothing to show: the photo goes back at once, and a window still showing an earlier
         // card (its photo is back already) goes too.
         closeWindow();

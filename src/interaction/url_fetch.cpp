@@ -1,5 +1,7 @@
 #include "interaction/url_fetch.h"
 
+#include "interaction/logging.h"
+
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -83,7 +85,12 @@ void UrlFetch::start(int index, const QUrl& url)
         if (!*tooBig && reply->error() == QNetworkReply::NoError) keep();
         file->close();
         const bool ok = !*tooBig && reply->error() == QNetworkReply::NoError && file->size() > 0;
-        if (!ok) file->remove();
+        if (!ok) {
+            qCWarning(lcInteraction).noquote()
+                << "could not fetch" << reply->url().toDisplayString()
+                << (*tooBig ? QStringLiteral("(larger than the limit)") : reply->errorString());
+            file->remove();
+        }
         reply->deleteLater();
         if (delivered_) delivered_(index, ok ? file->fileName() : QString());
         --running_;

@@ -2,7 +2,7 @@
 
 #include "cards/fonts.h"
 #include "scene/ornaments.h"
-#include "scene/palettes.h"
+#include "store/palettes.h"
 #include "store/config.h"
 #include "string/string_state.h"
 

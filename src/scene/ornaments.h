@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/palettes.h"
+#include "store/palettes.h"
 
 #include <QPainterPath>
 #include <QPointF>

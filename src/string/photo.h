@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cards/card_layout.h"
+#include "string/card_layout.h"
 #include "store/photo_record.h"
 
 #include <QImage>

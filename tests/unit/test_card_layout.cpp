@@ -1,4 +1,4 @@
-#include "cards/card_layout.h"
+#include "string/card_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "string_fixture.h"
 
-#include "scene/palettes.h"
+#include "store/palettes.h"
 
 #include <QImage>
 #include <QPainter>

@@ -8,6 +8,7 @@
 #include "scene/inline_raster.h"
 #include "store/library.h"
 #include "string/frame_rate.h"
+#include "string/logging.h"
 #include "string/notifications.h"
 
 #include <QContextMenuEvent>
@@ -58,6 +59,8 @@ void StringView::setup()
         record.at = std::clamp(record.at, Rope::firstPlace, Rope::lastPlace);
         if (auto ph = Photo::make(record))
             state_.photos.hang(std::move(ph));
+        else
+            qCWarning(lcString) << "a photo stays off the string: its picture can't be read:" << record.file;
     }
     layoutRope();
     refreshClock(false);

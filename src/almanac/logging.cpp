@@ -1,0 +1,3 @@
+#include "almanac/logging.h"
+
+Q_LOGGING_CATEGORY(lcAlmanac, "strandel.almanac", QtWarningMsg)

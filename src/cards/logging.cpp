@@ -1,0 +1,3 @@
+#include "cards/logging.h"
+
+Q_LOGGING_CATEGORY(lcCards, "strandel.cards", QtWarningMsg)

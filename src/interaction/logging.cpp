@@ -1,0 +1,3 @@
+#include "interaction/logging.h"
+
+Q_LOGGING_CATEGORY(lcInteraction, "strandel.interaction", QtWarningMsg)

@@ -1,0 +1,3 @@
+#include "string/logging.h"
+
+Q_LOGGING_CATEGORY(lcString, "strandel.string", QtWarningMsg)
