@@ -31,7 +31,6 @@ App::App(Desktop& desktop, WindowSystem& windows, QObject* parent)
 
 App::~App()
 {
-    desktop_.onActivity(nullptr);
 }
 
 namespace {
@@ -92,7 +91,7 @@ void App::createStringWindow()
     view->lift->setWindowSystem(&windows_);
     connect(view, &StringView::drawnRegionChanged, this, &App::updateInputShape);
     connect(view, &StringView::frameWanted, this, &App::wake);
-    desktop_.onActivity([this] { wake(); });
+    connect(&desktop_, &Desktop::activity, this, &App::wake);
     view->setup();
     updateInputShape();
 }

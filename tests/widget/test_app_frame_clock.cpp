@@ -33,6 +33,7 @@ protected:
     }
     void TearDown() override
     {
+        if (!app) return;
         delete app->view;
         app.reset();
     }
@@ -174,6 +175,16 @@ TEST_F(AppFrameClock, AQuietStringSleepsUntilTheDesktopReportsActivity)
     EXPECT_TRUE(app->asleep);
     desktop.act();
     EXPECT_FALSE(app->asleep);
+}
+
+TEST_F(AppFrameClock, DesktopActivityAfterTheAppIsGoneReachesNothing)
+{
+    // The desktop outlives the app in main(); its reports must not reach a destroyed clock.
+    ASSERT_TRUE(desktop.heard()) << "the running app listens for activity";
+    delete app->view;
+    app.reset();
+    EXPECT_FALSE(desktop.heard());
+    desktop.act();
 }
 
 TEST_F(AppFrameClock, AltDoubleTapTogglesANailAtTheHeldPoint)
