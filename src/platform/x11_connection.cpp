@@ -71,8 +71,8 @@ X11Connection::X11Connection()
         if (*targets[i] == XCB_ATOM_NONE) missing += names[i];
     }
     if (!missing.isEmpty())
-        qCWarning(lcX11) << "the X server named no atom for" << missing.join(", ")
-                         << ": the window manager is not told of those states";
+        qCWarning(lcX11, "the X server named no atom for %s: the window manager is not told of those",
+                  missing.join(", ").constData());
 
     QCoreApplication::instance()->installNativeEventFilter(this);
     qCDebug(lcX11) << "X connection on screen" << screenNumber << "root" << Qt::hex << root_;

@@ -63,7 +63,7 @@ X11InputWatch::X11InputWatch(X11Connection& x) : x_(x)
 {
     x_.listen(this);
     xcb_connection_t* c = x_.xcb();
-    if (const auto* xi = x_.extension(&xcb_input_id, "XInputExtension", "the pointer is asked for every frame")) {
+    if (const auto* xi = x_.extension(&xcb_input_id, "XInput", "the pointer is asked for every frame")) {
         // Raw events reach a client during other clients' grabs from XInput 2.1 on. Qt has
         // announced 2.2 on this connection already; the server keeps the highest version a client
         // named, and naming a lower one than before after 2.2 is no error, so this changes nothing
