@@ -90,7 +90,7 @@ void App::createStringWindow()
     v->lift().setWindowSystem(&windows_);
     connect(v, &StringView::drawnRegionChanged, this, &App::updateInputShape);
     connect(v, &StringView::frameWanted, this, &App::wake);
-    desktop_.onActivity([this] { wake(); });
+    connect(&desktop_, &Desktop::activity, this, &App::wake);
     view->setup();
     updateInputShape();
 }

@@ -1,21 +1,21 @@
 #pragma once
 
 #include <QDateTime>
+#include <QObject>
 #include <QPoint>
 #include <Qt>
-
-#include <functional>
-#include <utility>
 
 /// What the string's clock and pointer tracking need to know about the desktop.
 ///
 /// The program sees only this interface; `X11Desktop` answers it on a real X session and
 /// `FakeDesktop` (tests) lets a test set every answer. All positions are global screen
 /// coordinates in device-independent pixels, as Qt reports them.
-class Desktop
+class Desktop : public QObject
 {
+    Q_OBJECT
+
 public:
-    virtual ~Desktop() = default;
+    using QObject::QObject;
 
     /// Monotonic seconds since some fixed moment (never jumps with the wall clock).
     virtual double uptime() const = 0;
@@ -31,21 +31,13 @@ public:
     /// (the root window or an unknown window).
     virtual quintptr topmostWindowAt(QPoint screenPoint) const = 0;
 
-    /// Whether the desktop tells `onActivity` of input and of changes to the window stack as
+    /// Whether the desktop emits `activity` for input and for changes to the window stack as
     /// they happen. Then a frame clock with nothing to do may sleep until told, instead of
     /// looking several times a second.
     virtual bool reportsActivity() const { return false; }
-    /// `handler` runs on the main thread when the user gives any input anywhere on the desktop,
-    /// or a window appears, goes or moves. It may run often: keep it cheap.
-    void onActivity(std::function<void()> handler) { activity_ = std::move(handler); }
 
-protected:
-    void activity() const
-    {
-        if (activity_)
-            activity_();
-    }
-
-private:
-    std::function<void()> activity_;
+signals:
+    /// The user gave input anywhere on the desktop, or a window appeared, went or moved. Emitted
+    /// on the main thread, and possibly often: keep what it starts cheap.
+    void activity();
 };

@@ -236,9 +236,10 @@ def parse_fields(line):
 class Session:
     """A headless X session with a window manager, used as a context manager."""
 
-    def __init__(self, compositor=True, panel=True, name="session"):
+    def __init__(self, compositor=True, panel=True, name="session", server_args=()):
         self.compositor = compositor
         self.panel = panel
+        self.server_args = list(server_args)  # more Xvfb options, e.g. "-extension", "XFIXES"
         self.name = name
         self.procs = []
         self.dir = None
@@ -289,7 +290,7 @@ class Session:
         # accepts connections, so parallel sessions never race for a number.
         read_end, write_end = os.pipe()
         xvfb = self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN,
-                            "+extension", "Composite", "-noreset", "-nolisten", "tcp"],
+                            "+extension", "Composite", "-noreset", "-nolisten", "tcp"] + self.server_args,
                            "Xvfb", pass_fds=(write_end,), use_display=False)
         os.close(write_end)
         number = self._read_display(read_end, xvfb)

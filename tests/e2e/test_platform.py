@@ -438,6 +438,33 @@ class QuietCost(PlatformTest):
             self.assertLessEqual(asked, reports + 2)
 
 
+class MissingExtensions(PlatformTest):
+    # Of the extensions the desktop services use, Xvfb can switch off only MIT-SCREEN-SAVER and
+    # XFIXES, and Debian 12's Xvfb aborts without XFIXES as soon as a client leaves.
+    CASES = [
+        ([], []),
+        (["MIT-SCREEN-SAVER"], ["MIT-SCREEN-SAVER"]),
+    ]
+
+    def test_each_missing_extension_is_one_warning_and_the_rest_still_works(self):
+        for disabled, named in self.CASES:
+            with self.subTest(disabled=disabled):
+                args = [a for name in disabled for a in ("-extension", name)]
+                with self.session(compositor=False, panel=False, server_args=args) as s:
+                    probe, win = self.start_string(s)
+                    self.wait_status(s, probe, "compositor", "0", "no compositor reported")
+                    s.wait_for(lambda: s.bounding_shape(win) == (True, [SHAPE]),
+                               message="the bounding shape cut to the drawing")
+                    self.assertEqual(self.status(probe, "stack_events"), "1")
+                    if "MIT-SCREEN-SAVER" in disabled:
+                        self.assertEqual(self.status(probe, "idle"), "0.000", "no idle time without the extension")
+                    with open(os.path.join(s.dir, probe.name + ".err")) as f:
+                        warnings = [l.strip() for l in f if l.startswith("strandel.x11")]
+                    for name in named:
+                        self.assertEqual(sum(name in w for w in warnings), 1, warnings)
+                    self.assertEqual(len(warnings), len(named), warnings)
+
+
 class Offscreen(PlatformTest):
     def test_off_x11_every_answer_is_harmless(self):
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
@@ -446,6 +473,7 @@ class Offscreen(PlatformTest):
         done = subprocess.run(argv, input=b"front 1\nshape 1,1,5,5\nfront 0\n", capture_output=True, env=env,
                               timeout=30)
         self.assertEqual(done.returncode, 0, done.stderr.decode())
+        self.assertNotIn("strandel.x11", done.stderr.decode(), "off X11 is no fault")
         lines = done.stdout.decode().splitlines()
         statuses = [l for l in lines if l.startswith("status")]
         self.assertTrue(statuses, lines)

@@ -2,6 +2,8 @@
 
 #include "platform/desktop.h"
 
+#include <QMetaMethod>
+
 /// A desktop whose every answer the test sets.
 class FakeDesktop : public Desktop
 {
@@ -24,5 +26,7 @@ public:
     bool reports = false;
     bool reportsActivity() const override { return reports; }
     /// Input, or a window change, as the desktop would report it.
-    void act() const { activity(); }
+    void act() { emit activity(); }
+    /// Whether anybody listens for `activity`.
+    bool heard() const { return isSignalConnected(QMetaMethod::fromSignal(&Desktop::activity)); }
 };

@@ -34,7 +34,6 @@ protected:
     }
     void TearDown() override
     {
-        app->view.reset();
         app.reset();
     }
     void frame(Qt::KeyboardModifiers mods, double dt = 1.0 / 60)
@@ -175,6 +174,15 @@ TEST_F(AppFrameClock, AQuietStringSleepsUntilTheDesktopReportsActivity)
     EXPECT_TRUE(app->asleep);
     desktop.act();
     EXPECT_FALSE(app->asleep);
+}
+
+TEST_F(AppFrameClock, DesktopActivityAfterTheAppIsGoneReachesNothing)
+{
+    // The desktop outlives the app in main(); its reports must not reach a destroyed clock.
+    ASSERT_TRUE(desktop.heard()) << "the running app listens for activity";
+    app.reset();
+    EXPECT_FALSE(desktop.heard());
+    desktop.act();
 }
 
 TEST_F(AppFrameClock, AltDoubleTapTogglesANailAtTheHeldPoint)

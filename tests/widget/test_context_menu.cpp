@@ -257,7 +257,6 @@ protected:
     }
     void TearDown() override
     {
-        app->view.reset();
         app.reset();
         Library::setStoreForTesting(QString());
     }
