@@ -71,10 +71,17 @@ class Cards(unittest.TestCase):
         with self.session() as s:
             app = self.start(s, {"lights": "always", "festival": "christmas"})
             s.wait_for(lambda: app.status().get("hz") in (5, 10, 20), timeout=30, message="settled")
-            img = s.grab()
-            band, cards = (0, 20, 1440, 500), card_boxes(app.status())
-            self.assertGreater(count_pixels(img, band, gold, outside=cards), 20, "golden stars on the string")
-            self.assertGreater(count_pixels(img, band, lit_bulb, outside=cards), 20, "lit bulbs")
+            band = (0, 20, 1440, 500)
+
+            # The compositor may show the settled string a little after the program has drawn it
+            # on a loaded machine: wait for the screen itself, with a deadline.
+            def lit_and_decorated():
+                img, cards = s.grab(), card_boxes(app.status())
+                return (count_pixels(img, band, gold, outside=cards) > 20
+                        and count_pixels(img, band, lit_bulb, outside=cards) > 20)
+
+            s.wait_for(lit_and_decorated, timeout=15, interval=0.5, process=app.proc,
+                       message="golden stars and lit bulbs on the string")
 
         with self.session() as s:
             app = self.start(s, {"lights": "off", "festival": "off"})
