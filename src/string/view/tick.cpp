@@ -34,6 +34,8 @@ QPointF StringView::trackedPointer(bool busyHand) const
 double StringView::tick(double hz)
 {
     StringState& s = state_;
+    // A hidden widget hears of a new geometry only when it is shown: the size is taken as it is.
+    s.size = size();
     SceneClock& clock = s.clock;
     const double up = desktop_.uptime();
     if (up - clock.lastClock > 1) {
