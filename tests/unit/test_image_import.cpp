@@ -1,5 +1,6 @@
 #include "store/image_import.h"
 #include "store/library.h"
+#include "support/scoped_env.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -443,21 +444,13 @@ TEST_F(ImageImportTest, UnreadableFileGivesNothing)
 // Switches the process's time zone for one scope.
 struct TimeZone
 {
-    explicit TimeZone(const char* zone) : had(qEnvironmentVariableIsSet("TZ")), saved(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        ::tzset();
-    }
+    explicit TimeZone(const char* zone) : tz("TZ", QByteArray(zone)) { ::tzset(); }
     ~TimeZone()
     {
-        if (had)
-            qputenv("TZ", saved);
-        else
-            qunsetenv("TZ");
+        tz.restore();
         ::tzset();
     }
-    bool had;
-    QByteArray saved;
+    ScopedEnv tz;
 };
 
 ReferenceSeconds utc(int year, int month, int day, int hour, int minute)
@@ -662,19 +655,9 @@ protected:
     void SetUp() override
     {
         ImageImportTest::SetUp();
-        had = qEnvironmentVariableIsSet("STRANDEL_RESOURCES");
-        saved = qgetenv("STRANDEL_RESOURCES");
         resources = tmp.path() + QStringLiteral("/Resources");
         ASSERT_TRUE(QDir().mkpath(resources));
-        qputenv("STRANDEL_RESOURCES", QFile::encodeName(resources));
-    }
-    void TearDown() override
-    {
-        if (had)
-            qputenv("STRANDEL_RESOURCES", saved);
-        else
-            qunsetenv("STRANDEL_RESOURCES");
-        ImageImportTest::TearDown();
+        resourcesEnv.emplace("STRANDEL_RESOURCES", QFile::encodeName(resources));
     }
     void addSample(int number)
     {
@@ -682,8 +665,7 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
 
-    bool had = false;
-    QByteArray saved;
+    std::optional<ScopedEnv> resourcesEnv;
     QString resources;
 };
 

@@ -1,5 +1,6 @@
 #include "store/library.h"
 #include "store/records_codec.h"
+#include "support/scoped_env.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -246,8 +247,6 @@ protected:
     void SetUp() override
     {
         LibraryTest::SetUp();
-        previous = qgetenv("STRANDEL_RESOURCES");
-        hadPrevious = qEnvironmentVariableIsSet("STRANDEL_RESOURCES");
         resources = tmp.path() + QStringLiteral("/Resources");
         outside = tmp.path() + QStringLiteral("/other");
         ASSERT_TRUE(QDir().mkpath(resources + QStringLiteral("/Samples")));
@@ -257,19 +256,10 @@ protected:
         writeAll(outside + QStringLiteral("/secret"), "secret");
         ASSERT_TRUE(QFile::link(outside + QStringLiteral("/secret"),
                                 resources + QStringLiteral("/Samples/sample-9.jpg")));
-        qputenv("STRANDEL_RESOURCES", QFile::encodeName(resources));
-    }
-    void TearDown() override
-    {
-        if (hadPrevious)
-            qputenv("STRANDEL_RESOURCES", previous);
-        else
-            qunsetenv("STRANDEL_RESOURCES");
-        LibraryTest::TearDown();
+        resourcesEnv.emplace("STRANDEL_RESOURCES", QFile::encodeName(resources));
     }
 
-    QByteArray previous;
-    bool hadPrevious = false;
+    std::optional<ScopedEnv> resourcesEnv;
     QString resources;
     QString outside;
 };
@@ -309,7 +299,7 @@ TEST_F(PhotoURLTest, SamplesStayWhereTheyAreEverythingElseIsInTheLibrary)
         EXPECT_EQ(photoURL(c.file), c.expected) << c.file.toStdString();
 
     // Without any resource folder nothing counts as a sample.
-    qputenv("STRANDEL_RESOURCES", QFile::encodeName(tmp.path() + QStringLiteral("/missing")));
+    resourcesEnv->set(QFile::encodeName(tmp.path() + QStringLiteral("/missing")));
     EXPECT_EQ(photoURL(sample), folder + QStringLiteral("/sample-3.jpg"));
 }
 
