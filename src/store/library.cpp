@@ -1,5 +1,6 @@
 #include "store/library.h"
 
+#include "store/logging.h"
 #include "store/records_codec.h"
 #include "store/resources.h"
 
@@ -28,16 +29,23 @@ QString prepared(const QString& folder)
     return folder;
 }
 
-// Writes all bytes to `path` through a temporary file renamed into place, or leaves `path` alone.
+// Writes all bytes to `path` through a temporary file renamed into place, or leaves `path` alone
+// and says why in one warning.
 void writeAtomically(const QString& path, const QByteArray& bytes)
 {
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return;
-    if (out.write(bytes) != bytes.size()) {
+    auto failed = [&] {
+        qCWarning(lcStore, "Could not save %s: %s", qUtf8Printable(path), qUtf8Printable(out.errorString()));
+    };
+    if (!out.open(QIODevice::WriteOnly)) return failed();
+    // The buffer is flushed here, and checked: a full disk can fail the flush and still let
+    // commit() put an empty file in place.
+    if (out.write(bytes) != bytes.size() || !out.flush()) {
+        failed();
         out.cancelWriting();
         return;
     }
-    out.commit();
+    if (!out.commit()) failed();
 }
 
 QString lastPathComponent(const QString& path)
@@ -92,7 +100,10 @@ std::vector<PhotoRecord> load()
 
 void save(const std::vector<PhotoRecord>& records)
 {
-    if (const std::optional<QByteArray> bytes = encodeRecords(records)) writeAtomically(file(), *bytes);
+    if (const std::optional<QByteArray> bytes = encodeRecords(records))
+        writeAtomically(file(), *bytes);
+    else
+        qCWarning(lcStore, "Could not save %s: the records could not be encoded", qUtf8Printable(file()));
 }
 
 void setStoreForTesting(const QString& folder)
