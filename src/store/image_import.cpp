@@ -212,6 +212,8 @@ std::optional<QString> saveJPEG(const QImage& image)
         return failed(reason);
     }
     if (!out.commit()) return failed(out.errorString());
+    qCDebug(lcStore, "Stored a %d x %d picture as %s", pixels.width(), pixels.height(),
+            qUtf8Printable(out.fileName()));
     return name;
 }
 
