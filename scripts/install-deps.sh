@@ -1,13 +1,14 @@
 #!/bin/sh
 # Installs what Strandel needs on Debian 12 / Ubuntu 22.04 or later.
 #   scripts/install-deps.sh          build and run
-#   scripts/install-deps.sh --test   also the test tools (GoogleTest, Benchmark, a headless X session)
+#   scripts/install-deps.sh --test   also the test tools (GoogleTest, Benchmark, a headless X session,
+#                                    clang-format)
 set -eu
 
 build="cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins qt6-multimedia-dev qt6-image-formats-plugins
        libxss-dev libxcb-shape0-dev libxcb-xfixes0-dev libxcb-xinput-dev libx11-dev libx11-xcb-dev libexif-dev"
 test="libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox xcompmgr hsetroot xdotool imagemagick
-      x11-utils wmctrl trayer x11-xserver-utils python3"
+      x11-utils wmctrl trayer x11-xserver-utils python3 clang-format"
 
 packages=$build
 [ "${1:-}" = "--test" ] && packages="$packages $test"

@@ -1,10 +1,44 @@
 #!/bin/sh
 # Installs what is needed, builds Strandel with its tests and runs every test: unit tests,
-# widget tests on Qt's offscreen platform, and end-to-end tests in a headless X session.
+# widget tests on Qt's offscreen platform, and end-to-end tests in a headless X session. Then
+# builds the unit and widget tests again with AddressSanitizer, LeakSanitizer and UBSan and runs
+# them, and checks the C++ files against .clang-format. Arguments go to the first ctest run
+# (for example -R unit).
+#
+# Every stage runs even when one before it failed; the exit code is non-zero when any failed.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
+
+started=$(date +%s)
+stage_start=$started
+failed=""
+stage() {
+    now=$(date +%s)
+    echo "== $1: $(( now - stage_start )) s"
+    stage_start=$now
+}
+
 cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTRANDEL_WERROR=ON >/dev/null
 cmake --build build-tests -j2
-cd build-tests
-ctest --output-on-failure -j2 "$@"
+stage "build"
+(cd build-tests && ctest --output-on-failure -j2 "$@") || failed="$failed tests"
+stage "tests"
+
+# Only the unit and widget tests: the end-to-end tests run the program itself, which the
+# sanitizers would slow past their deadlines.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTRANDEL_WERROR=ON -DSTRANDEL_SANITIZE=ON \
+    -DSTRANDEL_BUILD_BENCH=OFF >/dev/null
+cmake --build build-asan -j2 --target unit_tests widget_tests
+stage "sanitizer build"
+(cd build-asan && ctest --output-on-failure -j2 -R 'unit|widget') || failed="$failed sanitizer-tests"
+stage "sanitizer tests"
+
+scripts/check-format.sh || failed="$failed format"
+stage "format check"
+
+echo "== all: $(( $(date +%s) - started )) s"
+if [ -n "$failed" ]; then
+    echo "failed:$failed" >&2
+    exit 1
+fi

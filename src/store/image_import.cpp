@@ -1,6 +1,7 @@
 #include "store/image_import.h"
 
 #include "store/library.h"
+#include "store/logging.h"
 #include "store/resources.h"
 
 #include <QColorSpace>
@@ -93,18 +94,43 @@ std::optional<QImage> loadImage(const QString& path, int max)
 {
     configureImageLimits();
     if (max < 1) return std::nullopt;
+    auto refuse = [&path](const QString& reason) -> std::optional<QImage> {
+        qCWarning(lcStore, "Refused image %s: %s", qUtf8Printable(path), qUtf8Printable(reason));
+        return std::nullopt;
+    };
+    const QFileInfo file(path);
+    if (!file.exists()) return refuse(QStringLiteral("no such file"));
+    if (!file.isFile()) return refuse(QStringLiteral("not a file"));
+    if (!file.isReadable()) return refuse(QStringLiteral("not readable"));
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
     // The scaled size is asked for before reading so that JPEG decodes at a reduced DCT scale;
     // it is given in the stored orientation, which the reader turns upright afterwards.
     const QSize stored = reader.size();
-    if (stored.isValid() && !stored.isEmpty()) {
-        if (qint64(stored.width()) * stored.height() > maxImagePixels) return std::nullopt;
+    const bool sized = stored.isValid() && !stored.isEmpty();
+    if (sized) {
+        if (qint64(stored.width()) * stored.height() > maxImagePixels)
+            return refuse(QStringLiteral("%1 x %2 pixels, more than the %3 megapixels allowed")
+                              .arg(stored.width())
+                              .arg(stored.height())
+                              .arg(maxImagePixels / 1'000'000));
         reader.setScaledSize(fitted(stored, max));
     }
     QImage image = reader.read();
-    if (image.isNull()) return std::nullopt;
+    if (image.isNull()) {
+        // Some files are decoded whole before they are reduced (counted at 4 bytes a pixel); the
+        // decoder then gives up without saying that the limit was the reason.
+        if (sized && qint64(stored.width()) * stored.height() * 4 >
+                         qint64(QImageReader::allocationLimit()) * 1024 * 1024)
+            return refuse(QStringLiteral("%1 (decoded whole, %2 x %3 pixels need more than the %4 MB "
+                                         "a decoder may use)")
+                              .arg(reader.errorString())
+                              .arg(stored.width())
+                              .arg(stored.height())
+                              .arg(QImageReader::allocationLimit()));
+        return refuse(reader.errorString());
+    }
     // Formats that report no size up front come back whole; bring them down here.
     return inSRgb(scaled(image, max));
 }
@@ -156,25 +182,38 @@ std::optional<QString> saveJPEG(const QImage& image)
     if (image.isNull()) return std::nullopt;
     const QString name =
         QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".jpg");
+    QSaveFile out(Library::store() + u'/' + name);
+    auto failed = [&out](const QString& reason) -> std::optional<QString> {
+        qCWarning(lcStore, "Could not save %s: %s", qUtf8Printable(out.fileName()), qUtf8Printable(reason));
+        return std::nullopt;
+    };
     const QImage reduced = inSRgb(scaled(image, importSize));
     // A fresh opaque image carries none of the source's text keys or colour profile, so the
     // writer has no metadata to put in the file.
     QImage pixels(reduced.size(), QImage::Format_RGB32);
-    if (pixels.isNull()) return std::nullopt;
+    if (pixels.isNull()) return failed(QStringLiteral("no memory for the picture"));
     pixels.fill(Qt::black);
     {
         QPainter painter(&pixels);
         painter.drawImage(pixels.rect(), reduced, reduced.rect());
     }
-    QSaveFile out(Library::store() + u'/' + name);
-    if (!out.open(QIODevice::WriteOnly)) return std::nullopt;
+    if (!out.open(QIODevice::WriteOnly)) return failed(out.errorString());
     QImageWriter writer(&out, "jpeg");
     writer.setQuality(88);
     if (!writer.write(pixels)) {
+        const QString reason = writer.errorString();
         out.cancelWriting();
-        return std::nullopt;
+        return failed(reason);
     }
-    if (!out.commit()) return std::nullopt;
+    // Checked before the commit: a full disk can fail the flush and still let commit() succeed.
+    if (!out.flush()) {
+        const QString reason = out.errorString();
+        out.cancelWriting();
+        return failed(reason);
+    }
+    if (!out.commit()) return failed(out.errorString());
+    qCDebug(lcStore, "Stored a %d x %d picture as %s", pixels.width(), pixels.height(),
+            qUtf8Printable(out.fileName()));
     return name;
 }
 

@@ -8,7 +8,8 @@
 #include <vector>
 
 /// Image decoding, dating and storing for photos that are hung on the string. Free functions,
-/// main thread only; failure is reported by returning nothing, never by a message.
+/// main thread only; failure is reported by returning nothing, and a refused image or a picture
+/// that can't be stored leaves one warning in the store's log (logging.h) naming the file and why.
 
 /// Two guards keep a hostile or broken file from taking the program's memory or time.
 ///

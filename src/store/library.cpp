@@ -1,5 +1,6 @@
 #include "store/library.h"
 
+#include "store/logging.h"
 #include "store/records_codec.h"
 #include "store/resources.h"
 
@@ -28,16 +29,24 @@ QString prepared(const QString& folder)
     return folder;
 }
 
-// Writes all bytes to `path` through a temporary file renamed into place, or leaves `path` alone.
-void writeAtomically(const QString& path, const QByteArray& bytes)
+// Writes all bytes to `path` through a temporary file renamed into place, or leaves `path` alone
+// and says why in one warning.
+bool writeAtomically(const QString& path, const QByteArray& bytes)
 {
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return;
-    if (out.write(bytes) != bytes.size()) {
+    auto failed = [&] {
+        qCWarning(lcStore, "Could not save %s: %s", qUtf8Printable(path), qUtf8Printable(out.errorString()));
+        return false;
+    };
+    if (!out.open(QIODevice::WriteOnly)) return failed();
+    // The buffer is flushed here, and checked: a full disk can fail the flush and still let
+    // commit() put a truncated file in place.
+    if (out.write(bytes) != bytes.size() || !out.flush()) {
+        failed();
         out.cancelWriting();
-        return;
+        return false;
     }
-    out.commit();
+    return out.commit() || failed();
 }
 
 QString lastPathComponent(const QString& path)
@@ -82,7 +91,10 @@ std::vector<PhotoRecord> load()
     if (!in.open(QIODevice::ReadOnly)) return {};
     const QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError) return {};
-    if (std::optional<std::vector<PhotoRecord>> records = decodeRecords(bytes)) return std::move(*records);
+    if (std::optional<std::vector<PhotoRecord>> records = decodeRecords(bytes)) {
+        qCDebug(lcStore, "Read %zu records from %s", records->size(), qUtf8Printable(file()));
+        return std::move(*records);
+    }
     // Keep what was there so nothing the user had is lost for good; the string starts empty.
     const QString backup =
         store() + QStringLiteral("/photos-%1.bak.json").arg(QDateTime::currentSecsSinceEpoch());
@@ -92,7 +104,11 @@ std::vector<PhotoRecord> load()
 
 void save(const std::vector<PhotoRecord>& records)
 {
-    if (const std::optional<QByteArray> bytes = encodeRecords(records)) writeAtomically(file(), *bytes);
+    if (const std::optional<QByteArray> bytes = encodeRecords(records)) {
+        if (writeAtomically(file(), *bytes))
+            qCDebug(lcStore, "Saved %zu records to %s", records.size(), qUtf8Printable(file()));
+    } else
+        qCWarning(lcStore, "Could not save %s: the records could not be encoded", qUtf8Printable(file()));
 }
 
 void setStoreForTesting(const QString& folder)

@@ -10,8 +10,9 @@
 /// The folder is `$XDG_DATA_HOME/Strandel` (normally `~/.local/share/Strandel`). It holds
 /// `photos.json`, one JPEG per hung photo named by an upper-case UUID, and copies of damaged
 /// records files named `photos-<seconds since 1970>.bak.json`. Everything here runs on the main
-/// thread and never reports failure: a records file that can't be read gives an empty string, one
-/// that can't be written leaves the photos on screen as they are, and nothing is logged.
+/// thread and never returns failure: a records file that can't be read gives an empty string, and
+/// one that can't be written leaves the photos on screen as they are, with one warning in the
+/// store's log (logging.h) naming the file and the reason.
 namespace Library {
 
 /// The library folder. Found once, on first use, and created then (with missing parents) with
@@ -26,7 +27,8 @@ QString file();
 /// `photos.json` itself stays until the next save replaces it.
 std::vector<PhotoRecord> load();
 /// Replaces `photos.json` with the records, atomically: the new file is written beside it and
-/// renamed over it, so a crash or a full disk never leaves half a file. Errors are ignored.
+/// renamed over it, so a crash or a full disk never leaves half a file. A failure (records that
+/// can't be encoded, a file that can't be written) leaves one warning and changes nothing.
 void save(const std::vector<PhotoRecord>& records);
 
 /// For tests only: use `folder` as the library folder from now on (created as on first use).

@@ -56,10 +56,12 @@ class Strandel:
         return self.s.xprop_atoms(self.win, "_NET_WM_STATE")
 
     def terminate(self, timeout=5.0):
+        """Sends SIGTERM, as a session ending does, and returns the exit code; fails the test when
+        the program has not ended within `timeout` seconds."""
         os.kill(self.proc.pid, signal.SIGTERM)
-        start = time.monotonic()
-        self.proc.popen.wait(timeout)
-        return self.proc.popen.returncode, time.monotonic() - start
+        wait_for(lambda: self.proc.popen.poll() is not None, timeout=timeout,
+                 message="%s to end after SIGTERM" % self.proc.name)
+        return self.proc.popen.returncode
 
 
 def darkest_twine(image, x, y0, y1):

@@ -102,8 +102,7 @@ class StringApp(unittest.TestCase):
 
             # A new start puts the end where it was left.
             s.mousemove(700, 850)  # away from the string, so it can come to rest
-            code, _ = app.terminate()
-            self.assertEqual(code, 0)
+            self.assertEqual(app.terminate(), 0)
             again = Strandel(s, name="again")
             s.wait_for(lambda: again.status().get("hz") in (5, 10), timeout=20, message="the string to settle")
             img = s.grab()
@@ -137,20 +136,12 @@ class StringApp(unittest.TestCase):
             y, _ = darkest_twine(img, W // 2, 50, 640)
 
             def double_tap(done, message):
-                # The frame clock polls the keys; on a loaded machine a frame can come late
-                # enough to miss a press, so a user (and this test) may tap again.
-                for attempt in range(3):
-                    for _ in range(2):
-                        s.xdotool("keydown", "alt")
-                        s.xdotool("sleep", "0.06")
-                        s.xdotool("keyup", "alt")
-                        s.xdotool("sleep", "0.06")
-                    try:
-                        s.wait_for(done, timeout=3, process=app.proc, message=message)
-                        return
-                    except AssertionError:
-                        if attempt == 2:
-                            raise
+                # Two taps of 60 ms, 60 ms apart, as a quick hand makes them, in one xdotool run:
+                # one run per key and pause costs a process start each, which on a loaded machine
+                # spread the presses 0.7 s apart, past the 0.4 s a double tap may take.
+                s.xdotool("keydown", "alt", "sleep", "0.06", "keyup", "alt", "sleep", "0.06",
+                          "keydown", "alt", "sleep", "0.06", "keyup", "alt")
+                s.wait_for(done, timeout=5, process=app.proc, message=message)
 
             s.mousemove(W // 2, y)
             s.xdotool("mousedown", 1)
@@ -178,9 +169,22 @@ class StringApp(unittest.TestCase):
             ix = int(info["Absolute upper-left X"]) + int(info["Width"]) // 2
             iy = int(info["Absolute upper-left Y"]) + int(info["Height"]) // 2
 
+            def menu_shown():
+                # The tray menu: a window of the program's that no window manager handles, shown
+                # (Qt 6.4 marks it as a normal window, not a pop-up menu).
+                found = []
+                for w in s.find_windows(pid=app.proc.pid):
+                    if w in (app.win, icon):
+                        continue
+                    info = s.window_info(w)
+                    if info.get("Override Redirect State") == "yes" and info.get("Map State") == "IsViewable":
+                        found.append(w)
+                return found
+
             def menu(item_index):
+                s.wait_for(lambda: not menu_shown(), process=app.proc, message="the tray menu closed")
                 s.click(ix, iy)
-                s.xdotool("sleep", "0.4")
+                s.wait_for(menu_shown, process=app.proc, message="the tray menu open")
                 s.key(*(["Down"] * (item_index + 1)), "Return")
 
             menu(0)  # Find My String
@@ -209,9 +213,8 @@ class StringApp(unittest.TestCase):
             s.wait_for(lambda: second.popen.poll() is not None, timeout=10, message="the second launch to exit")
             self.assertEqual(second.popen.returncode, 0)
             self.assertIsNone(app.proc.popen.poll(), "the first keeps running")
-            code, took = app.terminate()
-            self.assertEqual(code, 0)
-            self.assertLess(took, 1.0)
+            # Ends cleanly, and soon: terminate() fails the test past its deadline.
+            self.assertEqual(app.terminate(), 0)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,7 @@
 #include "store/image_import.h"
 #include "store/library.h"
+#include "support/log_capture.h"
+#include "support/scoped_env.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -430,6 +432,51 @@ TEST_F(ImageImportTest, BadInputGivesNothingAndNeverCrashes)
     }
 }
 
+TEST_F(ImageImportTest, EachRefusedImageLeavesOneWarningNamingTheFileAndWhy)
+{
+    const QString folder = tmp.path() + QStringLiteral("/folder.jpg");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QByteArray scrap = qCompress(QByteArray(1000, '\0')).mid(4);
+    struct Case
+    {
+        const char* what;
+        QString path;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {"nothing there", tmp.path() + QStringLiteral("/missing.jpg"), "no such file"},
+        {"a directory", folder, "not a file"},
+        {"text named .jpg", write(QStringLiteral("text.jpg"), "this is not a picture"),
+         "Unsupported image format"},
+        {"over the pixel cap",
+         write(QStringLiteral("huge.png"), pngHeader(30000, 30000, 8, 6) + pngChunk("IDAT", scrap)),
+         "30000 x 30000 pixels, more than the 250 megapixels allowed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LogCapture log("strandel.store");
+        EXPECT_FALSE(loadImage(c.path, 1600));
+        ASSERT_EQ(log.warnings.size(), 1) << log.warnings.join(u'\n').toStdString();
+        EXPECT_TRUE(log.warnings[0].contains(c.path)) << log.warnings[0].toStdString();
+        EXPECT_TRUE(log.warnings[0].contains(QLatin1String(c.why))) << log.warnings[0].toStdString();
+    }
+
+    // Over the decoders' memory limit: a 1-bit PNG is decoded whole before it is reduced.
+    const QString bits = write(QStringLiteral("bits.png"), monoPng(1000, 1000));
+    {
+        const LogCapture log("strandel.store");
+        ASSERT_TRUE(loadImage(bits, 100)) << "the usual limit holds it";
+        EXPECT_TRUE(log.warnings.isEmpty()) << "an image that loads leaves nothing";
+    }
+    const AllocationLimit tight(1);
+    const LogCapture log("strandel.store");
+    EXPECT_FALSE(loadImage(bits, 100));
+    ASSERT_EQ(log.warnings.size(), 1) << log.warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(log.warnings[0].contains(bits));
+    EXPECT_TRUE(log.warnings[0].contains(QLatin1String("1000 x 1000 pixels need more than the 1 MB")))
+        << log.warnings[0].toStdString();
+}
+
 TEST_F(ImageImportTest, UnreadableFileGivesNothing)
 {
     if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their mode";
@@ -443,21 +490,13 @@ TEST_F(ImageImportTest, UnreadableFileGivesNothing)
 // Switches the process's time zone for one scope.
 struct TimeZone
 {
-    explicit TimeZone(const char* zone) : had(qEnvironmentVariableIsSet("TZ")), saved(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        ::tzset();
-    }
+    explicit TimeZone(const char* zone) : tz("TZ", QByteArray(zone)) { ::tzset(); }
     ~TimeZone()
     {
-        if (had)
-            qputenv("TZ", saved);
-        else
-            qunsetenv("TZ");
+        tz.restore();
         ::tzset();
     }
-    bool had;
-    QByteArray saved;
+    ScopedEnv tz;
 };
 
 ReferenceSeconds utc(int year, int month, int day, int hour, int minute)
@@ -644,14 +683,22 @@ TEST_F(ImageImportTest, StoredCopyIsAReducedQuality88JpegWithoutMetadata)
     EXPECT_NE(*small, *name);
 }
 
-TEST_F(ImageImportTest, SavingFailsQuietlyAndLeavesNothingBehind)
+TEST_F(ImageImportTest, AFailedSaveLeavesNothingBehindAndOneWarning)
 {
     EXPECT_FALSE(saveJPEG(QImage()));
     EXPECT_TRUE(
         QDir(Library::store()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
-    ASSERT_TRUE(QDir(Library::store()).removeRecursively());
+    const QString store = Library::store();
+    ASSERT_TRUE(QDir(store).removeRecursively());
+    const LogCapture log("strandel.store");
     EXPECT_FALSE(saveJPEG(halves(64, 64)));
-    EXPECT_FALSE(QFileInfo::exists(Library::store()));
+    EXPECT_FALSE(QFileInfo::exists(store));
+    ASSERT_EQ(log.warnings.size(), 1) << log.warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Could not save %1/[0-9A-F-]{36}\\.jpg: .+")
+                                       .arg(QRegularExpression::escape(store)))
+                    .match(log.warnings[0])
+                    .hasMatch())
+        << log.warnings[0].toStdString();
 }
 
 // ---- samplePhotos ----------------------------------------------------------------------------
@@ -662,19 +709,9 @@ protected:
     void SetUp() override
     {
         ImageImportTest::SetUp();
-        had = qEnvironmentVariableIsSet("STRANDEL_RESOURCES");
-        saved = qgetenv("STRANDEL_RESOURCES");
         resources = tmp.path() + QStringLiteral("/Resources");
         ASSERT_TRUE(QDir().mkpath(resources));
-        qputenv("STRANDEL_RESOURCES", QFile::encodeName(resources));
-    }
-    void TearDown() override
-    {
-        if (had)
-            qputenv("STRANDEL_RESOURCES", saved);
-        else
-            qunsetenv("STRANDEL_RESOURCES");
-        ImageImportTest::TearDown();
+        resourcesEnv.emplace("STRANDEL_RESOURCES", QFile::encodeName(resources));
     }
     void addSample(int number)
     {
@@ -682,8 +719,7 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
 
-    bool had = false;
-    QByteArray saved;
+    std::optional<ScopedEnv> resourcesEnv;
     QString resources;
 };
 

@@ -1,5 +1,7 @@
 #include "store/library.h"
 #include "store/records_codec.h"
+#include "support/log_capture.h"
+#include "support/scoped_env.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -7,8 +9,12 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace {
@@ -224,8 +230,16 @@ TEST_F(LibraryTest, SavingReplacesTheFileInOneStep)
     EXPECT_EQ(entries(folder), QStringList{QStringLiteral("photos.json")}); // no temporary left over
 }
 
-TEST_F(LibraryTest, FailedSaveLeavesEverythingAsItWas)
+TEST_F(LibraryTest, FailedSaveLeavesEverythingAsItWasAndOneWarning)
 {
+    LogCapture log("strandel.store");
+    auto warnedOnce = [&log](const char* what) {
+        ASSERT_EQ(log.warnings.size(), 1) << what << ": " << log.warnings.join(u'\n').toStdString();
+        EXPECT_TRUE(log.warnings[0].startsWith(QStringLiteral("Could not save ") + Library::file() + ": "))
+            << log.warnings[0].toStdString();
+        EXPECT_GT(log.warnings[0].size(), QStringLiteral("Could not save : ").size() + Library::file().size())
+            << "a reason follows";
+    };
     // The name is taken by a directory: the rename fails, and nothing else may appear.
     ASSERT_TRUE(QDir().mkdir(Library::file()));
     PhotoRecord r;
@@ -233,11 +247,59 @@ TEST_F(LibraryTest, FailedSaveLeavesEverythingAsItWas)
     Library::save({r});
     EXPECT_TRUE(QFileInfo(Library::file()).isDir());
     EXPECT_EQ(entries(folder), QStringList{QStringLiteral("photos.json")});
+    warnedOnce("the name taken");
 
     // The folder vanished while running: nothing is written, nothing is recreated.
+    log.warnings.clear();
     ASSERT_TRUE(QDir(folder).removeRecursively());
     Library::save({r});
     EXPECT_FALSE(QFileInfo::exists(folder));
+    warnedOnce("the folder gone");
+
+    // Records that JSON can't hold are not written at all.
+    log.warnings.clear();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    r.scale = std::numeric_limits<double>::quiet_NaN();
+    Library::save({r});
+    EXPECT_EQ(entries(folder), QStringList{});
+    warnedOnce("a NaN");
+}
+
+TEST_F(LibraryTest, AFullDiskKeepsTheOldRecords)
+{
+    // A file system of a few kilobytes, which only root may mount.
+    const QString small = tmp.path() + QStringLiteral("/small");
+    ASSERT_TRUE(QDir().mkpath(small));
+    const QByteArray target = QFile::encodeName(small);
+    if (::mount("tmpfs", target.constData(), "tmpfs", 0, "size=16k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+    struct Unmount
+    {
+        QByteArray path;
+        ~Unmount() { ::umount(path.constData()); }
+    } unmount{target};
+    Library::setStoreForTesting(small);
+    PhotoRecord r;
+    r.file = QStringLiteral("A.jpg");
+    Library::save({r});
+    const QByteArray before = readAll(Library::file());
+    ASSERT_FALSE(before.isEmpty());
+
+    // Records that need more than the 12 KB left, but less than a file's write buffer: the
+    // writes themselves succeed, only the flush meets the full disk.
+    r.note = QString(300, u'x');
+    std::vector<PhotoRecord> many;
+    while (encodeRecords(many).value().size() < 13000)
+        many.push_back(r);
+    ASSERT_LT(encodeRecords(many).value().size(), 16000);
+    const LogCapture log("strandel.store");
+    Library::save(many);
+    EXPECT_EQ(readAll(Library::file()), before);
+    EXPECT_EQ(entries(small), QStringList{QStringLiteral("photos.json")});
+    ASSERT_EQ(log.warnings.size(), 1) << log.warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(log.warnings[0].startsWith(QStringLiteral("Could not save ") + Library::file() + ": "))
+        << log.warnings[0].toStdString();
+    Library::setStoreForTesting(folder);
 }
 
 class PhotoURLTest : public LibraryTest
@@ -246,8 +308,6 @@ protected:
     void SetUp() override
     {
         LibraryTest::SetUp();
-        previous = qgetenv("STRANDEL_RESOURCES");
-        hadPrevious = qEnvironmentVariableIsSet("STRANDEL_RESOURCES");
         resources = tmp.path() + QStringLiteral("/Resources");
         outside = tmp.path() + QStringLiteral("/other");
         ASSERT_TRUE(QDir().mkpath(resources + QStringLiteral("/Samples")));
@@ -257,19 +317,10 @@ protected:
         writeAll(outside + QStringLiteral("/secret"), "secret");
         ASSERT_TRUE(QFile::link(outside + QStringLiteral("/secret"),
                                 resources + QStringLiteral("/Samples/sample-9.jpg")));
-        qputenv("STRANDEL_RESOURCES", QFile::encodeName(resources));
-    }
-    void TearDown() override
-    {
-        if (hadPrevious)
-            qputenv("STRANDEL_RESOURCES", previous);
-        else
-            qunsetenv("STRANDEL_RESOURCES");
-        LibraryTest::TearDown();
+        resourcesEnv.emplace("STRANDEL_RESOURCES", QFile::encodeName(resources));
     }
 
-    QByteArray previous;
-    bool hadPrevious = false;
+    std::optional<ScopedEnv> resourcesEnv;
     QString resources;
     QString outside;
 };
@@ -309,7 +360,7 @@ TEST_F(PhotoURLTest, SamplesStayWhereTheyAreEverythingElseIsInTheLibrary)
         EXPECT_EQ(photoURL(c.file), c.expected) << c.file.toStdString();
 
     // Without any resource folder nothing counts as a sample.
-    qputenv("STRANDEL_RESOURCES", QFile::encodeName(tmp.path() + QStringLiteral("/missing")));
+    resourcesEnv->set(QFile::encodeName(tmp.path() + QStringLiteral("/missing")));
     EXPECT_EQ(photoURL(sample), folder + QStringLiteral("/sample-3.jpg"));
 }
 

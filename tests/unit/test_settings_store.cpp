@@ -1,7 +1,10 @@
 #include "store/config.h"
 #include "store/defaults.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -101,16 +104,27 @@ TEST_F(SettingsStore, OutsideEditsAreAnnouncedOnce)
     store.setValue("sag", 0.06);
     QSignalSpy spy(&store, &Defaults::changed);
 
-    QTest::qWait(20);
+    // The edit keeps the file's size, so only its time tells it from our own write (that is how
+    // the settings file is known to have changed): give it the later time an edit a moment later has.
+    const QDateTime ours = QFileInfo(path()).lastModified();
     writeFile("[General]\nsag=0.15\n");
-    ASSERT_TRUE(spy.wait(3000));
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(ours.addSecs(2), QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(spy.wait(10000));
     EXPECT_DOUBLE_EQ(store.real("sag"), 0.15);
 
-    // Our own write is announced once, not again when the watcher sees the file change.
+    // Our own write is announced once, not again when the watcher sees the file change. A watcher
+    // of our own hears of the change at the same moment as the store's.
+    QFileSystemWatcher watcher({dir.path()});
+    QSignalSpy seen(&watcher, &QFileSystemWatcher::directoryChanged);
     spy.clear();
     store.setValue("sag", 0.1);
     EXPECT_EQ(spy.count(), 1);
-    QTest::qWait(300);
+    ASSERT_TRUE(seen.wait(10000));
+    QCoreApplication::processEvents();
     EXPECT_EQ(spy.count(), 1);
 }
 

@@ -1,10 +1,4 @@
-#include "support/fake_desktop.h"
-#include "support/fake_window_system.h"
-#include "support/temp_store.h"
-
-#include "app/app.h"
-#include "app/tray_menu.h"
-#include "string/view/string_view.h"
+#include "support/app_fixture.h"
 
 #include <QAction>
 #include <QWidget>
@@ -17,25 +11,9 @@ constexpr auto Shift = Qt::ShiftModifier;
 constexpr auto Ctrl = Qt::ControlModifier;
 constexpr auto Alt = Qt::AltModifier;
 
-class AppFrameClock : public ::testing::Test
+class AppFrameClock : public AppFixture
 {
 protected:
-    TempStore store;
-    FakeDesktop desktop;
-    FakeWindowSystem windows;
-    std::unique_ptr<App> app;
-
-    void SetUp() override
-    {
-        store.set("lights", QStringLiteral("off"));
-        store.set("festival", QStringLiteral("off"));
-        app = std::make_unique<App>(desktop, windows);
-        app->applicationDidFinishLaunching();
-    }
-    void TearDown() override
-    {
-        app.reset();
-    }
     void frame(Qt::KeyboardModifiers mods, double dt = 1.0 / 60)
     {
         desktop.mods = mods;

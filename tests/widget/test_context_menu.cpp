@@ -3,7 +3,7 @@
 #include "app/tray_menu.h"
 #include "store/library.h"
 #include "string_fixture.h"
-#include "support/fake_window_system.h"
+#include "support/app_fixture.h"
 
 #include <QAction>
 #include <QDir>
@@ -237,29 +237,10 @@ TEST_F(ContextMenu, RemovePhotoAsksOnlyBeforeWordsWouldBeLost)
 }
 
 // The application's side: the tray item, and the commands the string's menu hands over.
-class AddPhotosCommand : public ::testing::Test
+class AddPhotosCommand : public AppFixture
 {
 protected:
-    TempStore store;
-    FakeDesktop desktop;
-    FakeWindowSystem windows;
-    QTemporaryDir library;
     QTemporaryDir files;
-    std::unique_ptr<App> app;
-
-    void SetUp() override
-    {
-        Library::setStoreForTesting(library.path());
-        store.set("lights", QStringLiteral("off"));
-        store.set("festival", QStringLiteral("off"));
-        app = std::make_unique<App>(desktop, windows);
-        app->applicationDidFinishLaunching();
-    }
-    void TearDown() override
-    {
-        app.reset();
-        Library::setStoreForTesting(QString());
-    }
 };
 
 TEST_F(AddPhotosCommand, TheTrayMenuOffersItAndChosenFilesHangFromTheMiddleOfAShownString)

@@ -1,5 +1,6 @@
 #include "cards/fonts.h"
 #include "store/resources.h"
+#include "support/scoped_env.h"
 #include "support/temp_store.h"
 
 #include <QDir>
@@ -20,38 +21,11 @@
 
 namespace {
 
-// Sets (or clears) STRANDEL_RESOURCES for a scope and puts back what was there.
-class ResourcesOverride
-{
-public:
-    explicit ResourcesOverride(const QString& folder)
-        : had_(qEnvironmentVariableIsSet("STRANDEL_RESOURCES")), old_(qgetenv("STRANDEL_RESOURCES"))
-    {
-        if (folder.isEmpty())
-            qunsetenv("STRANDEL_RESOURCES");
-        else
-            qputenv("STRANDEL_RESOURCES", folder.toLocal8Bit());
-    }
-    ~ResourcesOverride()
-    {
-        if (had_)
-            qputenv("STRANDEL_RESOURCES", old_);
-        else
-            qunsetenv("STRANDEL_RESOURCES");
-    }
-    ResourcesOverride(const ResourcesOverride&) = delete;
-    ResourcesOverride& operator=(const ResourcesOverride&) = delete;
-
-private:
-    bool had_;
-    QByteArray old_;
-};
-
 // The program's own resource folder: the source tree's, as a build run from its build folder
 // finds it.
 QString ownResources()
 {
-    ResourcesOverride none{QString()};
+    const ScopedEnv none("STRANDEL_RESOURCES", std::nullopt);
     return resourceFolder();
 }
 
@@ -89,7 +63,7 @@ class Fonts : public testing::Test
 protected:
     void SetUp() override
     {
-        ResourcesOverride none{QString()};
+        const ScopedEnv none("STRANDEL_RESOURCES", std::nullopt);
         registerFonts();
         ASSERT_TRUE(systemHas("Kalam")) << "resources/Fonts was not registered from " << ownResources().toStdString();
     }
@@ -276,7 +250,7 @@ TEST(FontRegistration, OnlyFilesEndingInLowerCaseTtfAreRegisteredAndEachOnlyOnce
     ASSERT_TRUE(writeFile(fonts + "/Extra.ttf.txt", renamedFont(farsan, "Farsan", "Txtext")));
     ASSERT_FALSE(systemHas("Lowext"));
 
-    const ResourcesOverride temp{dir.path()};
+    const ScopedEnv temp("STRANDEL_RESOURCES", QFile::encodeName(dir.path()));
     registerFonts();
     const QStringList once = registeredFontFiles();
     registerFonts();
@@ -297,7 +271,7 @@ TEST(FontRegistration, AResourceFolderWithoutFontsIsNotAnError)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QStringList before = registeredFontFiles();
-    const ResourcesOverride temp{dir.path()};
+    const ScopedEnv temp("STRANDEL_RESOURCES", QFile::encodeName(dir.path()));
     registerFonts();
     EXPECT_EQ(registeredFontFiles(), before);
 }

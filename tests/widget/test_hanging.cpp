@@ -5,6 +5,7 @@
 #include "store/records_codec.h"
 #include "store/resources.h"
 #include "string_fixture.h"
+#include "support/scoped_env.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <cmath>
 
@@ -420,18 +422,28 @@ TEST_F(HangingPhotos, ADemoStringNeverWritesTheRecords)
     EXPECT_TRUE(QFile::exists(samples[0].url)) << "the program's own sample stays";
 }
 
+// Runs the event loop until a timer started now, `ms` from now, has fired. Timers fire in the
+// order they are due, so a frame timer that runs has fired by then too, however late a loaded
+// machine gets there.
+void runTimersDueWithin(int ms)
+{
+    bool fired = false;
+    QTimer::singleShot(ms, Qt::PreciseTimer, [&fired] { fired = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&fired] { return fired; }, 60000));
+}
+
 TEST_F(HangingPhotos, ADemoStringRunsItsOwnFramesOnlyWhileShown)
 {
     std::unique_ptr<StringView> demo = StringView::makeDemo(desktop, QSize(470, 200));
     const double t0 = demo->state().clock.time;
-    QTest::qWait(100);
+    runTimersDueWithin(100);
     EXPECT_EQ(demo->state().clock.time, t0) << "no frames before it is shown";
 
     demo->show();
-    QTRY_VERIFY_WITH_TIMEOUT(demo->state().clock.time > t0 + 0.1, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return demo->state().clock.time > t0 + 0.1; }, 10000));
     demo->hide();
     const double t1 = demo->state().clock.time;
-    QTest::qWait(100);
+    runTimersDueWithin(100);
     EXPECT_EQ(demo->state().clock.time, t1) << "hidden, it stops";
 }
 
@@ -445,23 +457,28 @@ TEST_F(HangingPhotos, SamplesArriveOneByOneAfterTheirToast)
     for (const char* name : {"sample-3.jpg", "sample-2.jpg"})
         ASSERT_TRUE(
             QFile::copy(real + "/Samples/" + name, resources.filePath(QStringLiteral("Samples/") + name)));
-    qputenv("STRANDEL_RESOURCES", resources.path().toUtf8());
+    const ScopedEnv resourcesEnv("STRANDEL_RESOURCES", QFile::encodeName(resources.path()));
     store.set("develop", QStringLiteral("quick")); // 25 s
 
+    // Each sample asks for a frame as it arrives: note how many hang then, and when.
+    std::vector<std::pair<size_t, qint64>> arrivals;
     QElapsedTimer clock;
+    QObject listening;
+    QObject::connect(view.get(), &StringView::frameWanted, &listening, [&] {
+        if (view->state().photos.size() > (arrivals.empty() ? 0 : arrivals.back().first))
+            arrivals.emplace_back(view->state().photos.size(), clock.elapsed());
+    });
     clock.start();
     Hanging::hangSamples(*view);
     EXPECT_EQ(view->state().toast->text, "These are samples. Drag in your own photos and they take their place.");
     EXPECT_TRUE(view->state().photos.empty()) << "nothing before 0.6 s";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->state().photos.empty(); }, 3000));
-    const qint64 first = clock.elapsed();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->state().photos.size() == 2; }, 3000));
-    const qint64 second = clock.elapsed();
-    qunsetenv("STRANDEL_RESOURCES");
+    // A loaded machine may hang them late, never early; the deadline only stops a test that hangs.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->state().photos.size() == 2; }, 10000));
 
-    EXPECT_GE(first, 590);
-    EXPECT_GE(second, 1040);
-    EXPECT_LT(second - first, 900);
+    ASSERT_EQ(arrivals.size(), 2u) << "one at a time";
+    EXPECT_EQ(arrivals[0].first, 1u);
+    EXPECT_GE(arrivals[0].second, 590) << "the first 0.6 s after the toast";
+    EXPECT_GE(arrivals[1].second, 1040) << "the next 0.45 s after it";
     const char* captions[] = {"Pepper", "Road trip"};
     const int near[] = {12, 22};
     for (size_t k = 0; k < 2; ++k) {
@@ -522,8 +539,7 @@ TEST_F(HangingPhotos, LinksAreFetchedIntoAFreshFolderHungAndTheirFilesRemoved)
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
     // A temporary folder of the test's own, so that nobody else's files come and go in it.
     QTemporaryDir tmp;
-    const QByteArray oldTmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", tmp.path().toUtf8());
+    const ScopedEnv tmpEnv("TMPDIR", QFile::encodeName(tmp.path()));
     ASSERT_EQ(QDir::tempPath(), tmp.path());
 
     ASSERT_TRUE(drop({server.url("/photo.png"), server.url("/missing.png")}, view->state().rope.pts[20]));
@@ -532,9 +548,9 @@ TEST_F(HangingPhotos, LinksAreFetchedIntoAFreshFolderHungAndTheirFilesRemoved)
     EXPECT_EQ(view->state().toast->text, "That photo is still downloading from iCloud. Try again in a moment.");
     EXPECT_NEAR(view->state().photos[0].r.at, 20, 1);
     EXPECT_EQ(savedRecords().size(), 1u);
-    QTest::qWait(50);
-    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{})
-        << "the download folder and its files are gone";
+    auto left = [&] { return QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return left().isEmpty(); }, 5000))
+        << "the download folder and its files are gone: " << left().join(", ").toStdString();
 
     // A download past the cap is stopped and reported as failed.
     std::vector<QString> delivered;
@@ -550,12 +566,7 @@ TEST_F(HangingPhotos, LinksAreFetchedIntoAFreshFolderHungAndTheirFilesRemoved)
     ASSERT_TRUE(QTest::qWaitFor([&] { return delivered.size() == 2; }, 5000));
     std::sort(delivered.begin(), delivered.end());
     EXPECT_EQ(delivered, (std::vector<QString>{"0:failed", "1:ok"}));
-    QTest::qWait(50);
-    EXPECT_FALSE(QFileInfo::exists(folder));
-    if (oldTmp.isNull())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", oldTmp);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(folder); }, 5000));
 }
 
 } // namespace

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "support/fake_desktop.h"
+#include "support/fake_window_system.h"
+#include "support/temp_store.h"
+
+#include "app/app.h"
+#include "app/tray_menu.h"
+#include "store/library.h"
+#include "string/view/string_view.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+/// The application launched as the program launches it, on a fake desktop and window system,
+/// with a fresh settings store and a library folder of the test's own, lights and festivals off.
+class AppFixture : public ::testing::Test
+{
+protected:
+    TempStore store;
+    FakeDesktop desktop;
+    FakeWindowSystem windows;
+    QTemporaryDir library;
+    std::unique_ptr<App> app;
+
+    void SetUp() override
+    {
+        Library::setStoreForTesting(library.path());
+        store.set("lights", QStringLiteral("off"));
+        store.set("festival", QStringLiteral("off"));
+        app = std::make_unique<App>(desktop, windows);
+        app->applicationDidFinishLaunching();
+    }
+    void TearDown() override
+    {
+        app.reset();
+        Library::setStoreForTesting(QString());
+    }
+};
