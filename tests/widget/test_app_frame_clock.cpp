@@ -1,6 +1,8 @@
 #include "support/app_fixture.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QPointer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -161,6 +163,17 @@ TEST_F(AppFrameClock, DesktopActivityAfterTheAppIsGoneReachesNothing)
     app.reset();
     EXPECT_FALSE(desktop.heard());
     desktop.act();
+}
+
+TEST_F(AppFrameClock, TheStringWindowAndTheTrayMenuGoWithTheApplication)
+{
+    // Neither has a parent widget: the application owns both and must free them.
+    const QPointer<QWidget> window = app->view.get();
+    const QPointer<QMenu> menu = app->tray->menu();
+    ASSERT_TRUE(window && menu);
+    app.reset();
+    EXPECT_TRUE(window.isNull()) << "the string window";
+    EXPECT_TRUE(menu.isNull()) << "the tray menu";
 }
 
 TEST_F(AppFrameClock, AltDoubleTapTogglesANailAtTheHeldPoint)
