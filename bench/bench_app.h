@@ -10,8 +10,7 @@ inline void ensureBenchApplication()
     static char name[] = "strandel_bench";
     static char* argv[] = {name, nullptr};
     if (!qApp) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         new QApplication(argc, argv);
         // As the program does: drawing stays on the main thread (see main.cpp).
         if (qEnvironmentVariableIsEmpty("BENCH_QT_THREADS"))

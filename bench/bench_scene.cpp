@@ -10,8 +10,8 @@
 #include "bench_app.h"
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QSemaphore>
+#include <QTemporaryDir>
 #include <QThreadPool>
 
 #include <benchmark/benchmark.h>

@@ -50,7 +50,8 @@ void speak(const SoundClip& clip, float volume)
     sink->setVolume(std::clamp(static_cast<double>(volume), 0.0, 1.0));
     sink->start(source);
     if (sink->error() != QAudio::NoError || sink->state() == QAudio::StoppedState) {
-        qCDebug(lcAlmanac) << "a sound could not start on" << device.description() << "error" << sink->error();
+        qCDebug(lcAlmanac) << "a sound could not start on" << device.description() << "error"
+                           << sink->error();
         sink->deleteLater();
         return;
     }

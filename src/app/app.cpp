@@ -1,8 +1,8 @@
 #include "app/app.h"
 
-#include "app/tray_menu.h"
 #include "almanac/sky.h"
 #include "almanac/sound.h"
+#include "app/tray_menu.h"
 #include "cards/fonts.h"
 #include "interaction/lift_controller.h"
 #include "platform/desktop.h"
@@ -61,7 +61,8 @@ void App::applicationDidFinishLaunching()
     connect(&Defaults::shared(), &Defaults::changed, this, &App::settingsChanged, Qt::QueuedConnection);
     auto watchScreen = [this](QScreen* screen) {
         if (screen)
-            connect(screen, &QScreen::availableGeometryChanged, this, &App::refitToScreen, Qt::UniqueConnection);
+            connect(screen, &QScreen::availableGeometryChanged, this, &App::refitToScreen,
+                    Qt::UniqueConnection);
     };
     watchScreen(QGuiApplication::primaryScreen());
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this, watchScreen](QScreen* s) {
@@ -104,8 +105,7 @@ void App::refitToScreen()
 
 void App::updateInputShape()
 {
-    if (view && view->windowHandle())
-        windows_.setInputShape(view->windowHandle(), view->drawnRegion());
+    if (view && view->windowHandle()) windows_.setInputShape(view->windowHandle(), view->drawnRegion());
 }
 
 void App::readKeys()
@@ -137,15 +137,13 @@ void App::setRate(double x)
 {
     const int ms = int(std::lround(1000.0 / x));
     asleep = false;
-    if (x == hz && timer_.isActive() && timer_.interval() == ms)
-        return;
+    if (x == hz && timer_.isActive() && timer_.interval() == ms) return;
     const bool changed = x != hz;
     hz = x;
     // Precise at full rate; below it the system may gather wake-ups.
     timer_.setTimerType(x >= FrameRate::full ? Qt::PreciseTimer : Qt::CoarseTimer);
     timer_.start(ms);
-    if (changed)
-        writeStatus();
+    if (changed) writeStatus();
 }
 
 void App::sleepUntilActivity()
@@ -156,8 +154,7 @@ void App::sleepUntilActivity()
     // scene clock watches without input (the day, night, the user going idle after 40 s) is
     // not hurried by a second or two, and each wake-up of an idle program costs about as much
     // as the little a quiet frame does.
-    if (asleep)
-        return;
+    if (asleep) return;
     asleep = true;
     timer_.setTimerType(Qt::CoarseTimer);
     timer_.start(sleepMs);
@@ -165,8 +162,7 @@ void App::sleepUntilActivity()
 
 void App::wake()
 {
-    if (!asleep)
-        return;
+    if (!asleep) return;
     asleep = false;
     // At once when the last frame is a frame's time ago, else when it would have come anyway:
     // input elsewhere on the desktop then costs no more frames than the quiet rate.
@@ -178,19 +174,16 @@ void App::tick()
 {
     // After a sleep the frame stands for all the time since the last one.
     const double since = lastTick_.isValid() ? double(lastTick_.restart()) / 1000.0 : 0;
-    if (!lastTick_.isValid())
-        lastTick_.start();
+    if (!lastTick_.isValid()) lastTick_.start();
     const double rate = since > 1.0 / hz ? std::max(1000.0 / sleepMs, 1 / since) : hz;
 
     const Qt::KeyboardModifiers mods = desktop_.modifiers();
     const double now = desktop_.uptime();
 
     const bool front = keepInFront || exactlyHeld(mods, peekKeys) || now < frontUntil;
-    if (front != inFront_ && view->isVisible())
-        setInFront(front);
+    if (front != inFront_ && view->isVisible()) setInFront(front);
 
-    if (altTap_.update(mods, now))
-        view->state().toggleNail();
+    if (altTap_.update(mods, now)) view->state().toggleNail();
 
     // Nothing to see: keep the clock and day fresh at 2 frames per second.
     // The lift window covers the whole screen while a card is up: the string still runs then.
@@ -209,20 +202,16 @@ void App::tick()
         quiet = hz == FrameRate::quiet && !developing(s);
     }
     // Find My String's few seconds in front end on time, not at the next activity.
-    if (quiet && now >= frontUntil && desktop_.reportsActivity())
-        sleepUntilActivity();
+    if (quiet && now >= frontUntil && desktop_.reportsActivity()) sleepUntilActivity();
     writeStatus();
 }
 
 void App::settingsChanged()
 {
     const Config& c = reloadConfig();
-    if (c.sag != sag_)
-        view->state().updateLength();
-    if (c.lights != lights_)
-        requestLocationIfNeeded();
-    if (c.festival != festival_ || c.lights != lights_)
-        view->refreshClock(true);
+    if (c.sag != sag_) view->state().updateLength();
+    if (c.lights != lights_) requestLocationIfNeeded();
+    if (c.festival != festival_ || c.lights != lights_) view->refreshClock(true);
     lights_ = c.lights;
     festival_ = c.festival;
     sag_ = c.sag;
@@ -237,8 +226,7 @@ void App::requestLocationIfNeeded()
     // The sunset lights need a rough position. It comes from the time zone's reference city,
     // offline and without asking: nothing leaves the machine.
     Defaults& store = Defaults::shared();
-    if (cfg().lights != u"sunset" || store.contains(QStringLiteral("lat")))
-        return;
+    if (cfg().lights != u"sunset" || store.contains(QStringLiteral("lat"))) return;
     if (auto where = Sky::approximateLocation(QTimeZone::systemTimeZoneId())) {
         store.setValue(QStringLiteral("lat"), where->lat);
         store.setValue(QStringLiteral("lon"), where->lon);
@@ -253,14 +241,12 @@ void App::applicationShouldHandleReopen()
 void App::applicationWillTerminate()
 {
     // Pending photo record changes are written here once photos can be resized.
-    if (view && view->state().clock.pendingSave)
-        view->refreshClock(false);
+    if (view && view->state().clock.pendingSave) view->refreshClock(false);
 }
 
 void App::writeStatus()
 {
-    if (statusFile_.isEmpty() || !view)
-        return;
+    if (statusFile_.isEmpty() || !view) return;
     QJsonObject o;
     o["hz"] = hz;
     o["asleep"] = asleep;
@@ -278,8 +264,7 @@ void App::writeStatus()
     }
     o["cards"] = cards;
     const QByteArray json = QJsonDocument(o).toJson(QJsonDocument::Compact);
-    if (json == lastStatus_)
-        return;
+    if (json == lastStatus_) return;
     lastStatus_ = json;
     QSaveFile f(statusFile_);
     if (f.open(QIODevice::WriteOnly)) {

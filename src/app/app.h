@@ -65,11 +65,11 @@ public:
     std::unique_ptr<StringView> view; ///< the string window (the view is its own top-level window)
     std::unique_ptr<TrayMenu> tray;
     double hz = 0;
-    bool asleep = false;   ///< the timer waits for activity (at most `sleepMs`)
+    bool asleep = false; ///< the timer waits for activity (at most `sleepMs`)
     static constexpr int sleepMs = 2000;
     Qt::KeyboardModifiers peekKeys = Qt::ControlModifier | Qt::AltModifier;
     bool keepInFront = false;
-    double frontUntil = 0;  ///< uptime until which Find My String keeps the string in front
+    double frontUntil = 0; ///< uptime until which Find My String keeps the string in front
 
 private:
     void createStringWindow();

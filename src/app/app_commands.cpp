@@ -60,15 +60,13 @@ void App::addPhotos()
         panel.raise();
         panel.activateWindow();
     });
-    if (panel.exec() != QDialog::Accepted)
-        return;
+    if (panel.exec() != QDialog::Accepted) return;
     hangFiles(panel.selectedFiles());
 }
 
 void App::hangFiles(const QStringList& files)
 {
-    if (files.isEmpty())
-        return;
+    if (files.isEmpty()) return;
     Defaults& store = Defaults::shared();
     if (store.flag(QStringLiteral("hidden"))) {
         store.setValue(QStringLiteral("hidden"), false);
@@ -102,12 +100,13 @@ void App::openSettings()
 
 void App::about()
 {
-    auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About Strandel"), QStringLiteral("Strandel"),
-                                QMessageBox::Ok);
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About Strandel"),
+                                QStringLiteral("Strandel"), QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIconPixmap(statusIcon().pixmap(40, 36));
     box->setText(QStringLiteral("<b>Strandel</b><br>Version %1").arg(QCoreApplication::applicationVersion()));
-    box->setInformativeText(QStringLiteral("<small>Your favourite photos, on a string across your desktop.</small>"));
+    box->setInformativeText(
+        QStringLiteral("<small>Your favourite photos, on a string across your desktop.</small>"));
     box->show();
     box->raise();
     box->activateWindow();

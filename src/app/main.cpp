@@ -12,8 +12,7 @@ int main(int argc, char** argv)
 {
     // The string window relies on X11 window levels and input shapes; under Wayland the
     // program runs through XWayland.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
 
     QApplication app(argc, argv);
     registerFonts(); // before anything measures text
@@ -28,8 +27,7 @@ int main(int argc, char** argv)
     QThreadPool::globalInstance()->setMaxThreadCount(1);
 
     SingleInstance instance;
-    if (!instance.claim())
-        return 0; // the running string has been asked to come forward
+    if (!instance.claim()) return 0; // the running string has been asked to come forward
 
     X11Desktop desktop;
     App strandel(desktop, desktop);

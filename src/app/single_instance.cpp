@@ -14,15 +14,13 @@ SingleInstance::SingleInstance(const QString& folder, QObject* parent) : QObject
 {
     if (folder_.isEmpty()) {
         folder_ = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-        if (folder_.isEmpty())
-            folder_ = QDir::tempPath();
+        if (folder_.isEmpty()) folder_ = QDir::tempPath();
     }
     connect(&server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* s = server_.nextPendingConnection()) {
             connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
             connect(s, &QLocalSocket::readyRead, this, [this, s] {
-                if (s->readAll().startsWith(reopenMessage.toByteArray().trimmed()))
-                    emit reopened();
+                if (s->readAll().startsWith(reopenMessage.toByteArray().trimmed())) emit reopened();
                 s->disconnectFromServer();
             });
         }
@@ -51,8 +49,7 @@ bool SingleInstance::notifyRunning() const
 {
     QLocalSocket s;
     s.connectToServer(folder_ + QStringLiteral("/strandel.socket"));
-    if (!s.waitForConnected(1000))
-        return false;
+    if (!s.waitForConnected(1000)) return false;
     s.write(reopenMessage.data(), reopenMessage.size());
     s.waitForBytesWritten(1000);
     s.waitForDisconnected(500);

@@ -56,7 +56,8 @@ TrayMenu::TrayMenu(QObject* parent) : QObject(parent), menu_(std::make_unique<QM
     QAction* add = m->addAction(QStringLiteral("Add Photos…"), this, &TrayMenu::addPhotosChosen);
     add->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     m->addSeparator();
-    onTopItem = m->addAction(QStringLiteral("Keep String in Front of Windows"), this, &TrayMenu::keepInFrontChosen);
+    onTopItem =
+        m->addAction(QStringLiteral("Keep String in Front of Windows"), this, &TrayMenu::keepInFrontChosen);
     onTopItem->setCheckable(true);
     hideItem = m->addAction(QStringLiteral("Hide String"), this, &TrayMenu::hideChosen);
     hintItem = m->addAction(QString());
@@ -72,8 +73,7 @@ TrayMenu::TrayMenu(QObject* parent) : QObject(parent), menu_(std::make_unique<QM
     item->setContextMenu(m);
     // A left click on the icon opens the same menu, as a panel's status items usually do.
     connect(item, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger)
-            menu_->popup(QCursor::pos());
+        if (reason == QSystemTrayIcon::Trigger) menu_->popup(QCursor::pos());
     });
     item->show();
 }
@@ -90,5 +90,6 @@ void TrayMenu::refresh()
     onTopItem->setChecked(store.flag(QStringLiteral("onTop")));
     hideItem->setText(store.flag(QStringLiteral("hidden")) ? QStringLiteral("Show String")
                                                            : QStringLiteral("Hide String"));
-    hintItem->setText(QStringLiteral("Hold ") + peekGlyphs(cfg().peek) + QStringLiteral(" to peek at your string"));
+    hintItem->setText(QStringLiteral("Hold ") + peekGlyphs(cfg().peek) +
+                      QStringLiteral(" to peek at your string"));
 }

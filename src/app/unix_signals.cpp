@@ -18,13 +18,11 @@ extern "C" void onSignal(int sig)
 
 UnixSignals::UnixSignals(QObject* parent) : QObject(parent)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pipeFds) != 0)
-        return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pipeFds) != 0) return;
     notifier_ = new QSocketNotifier(pipeFds[1], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
         char c = 0;
-        if (::read(pipeFds[1], &c, 1) == 1)
-            emit quitRequested(int(c));
+        if (::read(pipeFds[1], &c, 1) == 1) emit quitRequested(int(c));
     });
     struct sigaction sa = {};
     sa.sa_handler = onSignal;

@@ -14,12 +14,10 @@ constexpr double stringDensity = 2;
 const QImage* CardCache::gray(const Photo& photo)
 {
     Entry& e = entries_[photo.id()];
-    if (e.grayReleased)
-        return nullptr;
+    if (e.grayReleased) return nullptr;
     // Made once: a picture that can't be made grey is simply left out of development, not
     // retried on every render.
-    if (!e.gray)
-        e.gray = grayscale(photo.thumb).value_or(QImage());
+    if (!e.gray) e.gray = grayscale(photo.thumb).value_or(QImage());
     return e.gray->isNull() ? nullptr : &*e.gray;
 }
 
@@ -27,24 +25,22 @@ const QImage* CardCache::card(const Photo& photo, bool back, bool holi, Referenc
 {
     const double d = photo.developed(now);
     const Config& c = cfg();
-    const QString key = c.frame + QLatin1Char('|') + QString::number(photo.width()) + QLatin1Char('|') + c.font +
-                        QLatin1Char('|') + QString::number(photo.version) + QLatin1Char('|') +
+    const QString key = c.frame + QLatin1Char('|') + QString::number(photo.width()) + QLatin1Char('|') +
+                        c.font + QLatin1Char('|') + QString::number(photo.version) + QLatin1Char('|') +
                         QString::number(photo.developStep(now)) + QLatin1Char('|') +
                         (holi ? QLatin1String("true") : QLatin1String("false"));
 
     Side& side = entries_[photo.id()].sides[back];
-    if (side.key == key && !side.img.isNull())
-        return &side.img;
+    if (side.key == key && !side.img.isNull()) return &side.img;
 
     const QImage* grey = d < 1 ? gray(photo) : nullptr;
     Entry& e = entries_[photo.id()];
     ++e.renders;
-    const std::optional<QImage> face = renderCard(photo, photo.width(), photo.thumb, back, d, holi, stringDensity, grey);
-    if (!face)
-        return nullptr;
+    const std::optional<QImage> face =
+        renderCard(photo, photo.width(), photo.thumb, back, d, holi, stringDensity, grey);
+    if (!face) return nullptr;
     std::optional<QImage> shadowed = withShadow(*face, stringDensity);
-    if (!shadowed)
-        return nullptr;
+    if (!shadowed) return nullptr;
 
     // Once the print has fully developed, the grey stage can never be shown again.
     if (d >= 1) {

@@ -1,11 +1,11 @@
 #include "cards/card_render.h"
 
-#include "string/card_layout.h"
 #include "cards/fonts.h"
 #include "cards/logging.h"
-#include "store/palettes.h"
 #include "store/config.h"
 #include "store/day_key.h"
+#include "store/palettes.h"
+#include "string/card_layout.h"
 #include "string/photo.h"
 
 #include <QByteArray>
@@ -77,8 +77,7 @@ void drawWrapped(QPainter& p, const QString& text, const QFont& font, const QRec
     layout.beginLayout();
     for (;;) {
         QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
+        if (!line.isValid()) break;
         line.setLineWidth(box.width());
         if (!lines.empty() && y + line.height() > box.height()) {
             truncated = true;
@@ -89,22 +88,19 @@ void drawWrapped(QPainter& p, const QString& text, const QFont& font, const QRec
         y += line.height();
     }
     layout.endLayout();
-    if (lines.empty())
-        return;
+    if (lines.empty()) return;
 
     const size_t drawn = truncated ? lines.size() - 1 : lines.size();
     for (size_t i = 0; i < drawn; ++i)
         lines[i].line.draw(&p, box.topLeft());
-    if (!truncated)
-        return;
+    if (!truncated) return;
 
     // The last visible line: the rest of its paragraph, cut to the width with an ellipsis that
     // also says more follows when the paragraph itself happens to fit.
     const Placed& last = lines.back();
     QString rest = t.mid(last.line.textStart());
     const qsizetype lineEnd = rest.indexOf(QChar::LineSeparator);
-    if (lineEnd >= 0)
-        rest = rest.left(lineEnd);
+    if (lineEnd >= 0) rest = rest.left(lineEnd);
     rest = rest.trimmed() + QChar(0x2026);
     const QFontMetricsF fm(font, device);
     const QString elided = fm.elidedText(rest, Qt::ElideRight, box.width());
@@ -163,12 +159,11 @@ void drawHoli(QPainter& p, const Photo& photo, const QSizeF& size)
     }
 }
 
-void drawFront(QPainter& p, const Photo& photo, const CardLayout& l, const QImage& picture, const QImage* gray,
-               double develop, bool holi, QPaintDevice* device)
+void drawFront(QPainter& p, const Photo& photo, const CardLayout& l, const QImage& picture,
+               const QImage* gray, double develop, bool holi, QPaintDevice* device)
 {
     const bool bare = cfg().frame == QLatin1String("bare");
-    if (!bare)
-        strokeInset(p, l.size, 0.25, 0.06, 0.5);
+    if (!bare) strokeInset(p, l.size, 0.25, 0.06, 0.5);
 
     if (develop >= 1) {
         putFill(p, picture, l.image, 1);
@@ -177,11 +172,9 @@ void drawFront(QPainter& p, const Photo& photo, const CardLayout& l, const QImag
         // clears.
         p.fillRect(l.image, developBase);
         const double grayAlpha = smooth(2 * (develop - 0.05));
-        if (gray && grayAlpha > 0)
-            putFill(p, *gray, l.image, grayAlpha);
+        if (gray && grayAlpha > 0) putFill(p, *gray, l.image, grayAlpha);
         const double colourAlpha = smooth((develop - 0.3) / 0.7);
-        if (colourAlpha > 0)
-            putFill(p, picture, l.image, colourAlpha);
+        if (colourAlpha > 0) putFill(p, picture, l.image, colourAlpha);
         const double veil = 0.85 * (1 - smooth(develop / 0.8));
         if (veil > 0) {
             p.save();
@@ -197,8 +190,7 @@ void drawFront(QPainter& p, const Photo& photo, const CardLayout& l, const QImag
         p.drawRect(l.image);
     }
 
-    if (holi)
-        drawHoli(p, photo, l.size);
+    if (holi) drawHoli(p, photo, l.size);
 
     if (l.strip && !photo.r.caption.isEmpty()) {
         const QString& caption = photo.r.caption;
@@ -221,8 +213,7 @@ std::array<int, 3> boxesForGauss(double sigma)
     constexpr int n = 3;
     const double ideal = std::sqrt(12 * sigma * sigma / n + 1);
     int wl = int(std::floor(ideal));
-    if (wl % 2 == 0)
-        --wl;
+    if (wl % 2 == 0) --wl;
     wl = std::max(wl, 1);
     const int wu = wl + 2;
     const double mIdeal = (12 * sigma * sigma - n * wl * wl - 4 * n * wl - 3 * n) / (-4.0 * wl - 4);
@@ -259,8 +250,7 @@ void blurRows(std::vector<Coverage>& buf, int w, int h, const std::array<int, 3>
     for (int y = 0; y < h; ++y) {
         Coverage* row = buf.data() + size_t(y) * size_t(w);
         for (int r : radii) {
-            if (r <= 0)
-                continue;
+            if (r <= 0) continue;
             const Average average(r);
             // padded[r + x] = row[x], with r zeros before and r + 1 after.
             std::fill(padded.begin(), padded.begin() + r, Coverage(0));
@@ -310,12 +300,10 @@ double captionSize(const QString& caption, const QRectF& strip, const QPaintDevi
     double size = 0.5 * strip.height();
     for (;;) {
         const QFontMetricsF fm(handwriting(size), device);
-        if (fm.horizontalAdvance(caption) <= fits)
-            return size;
+        if (fm.horizontalAdvance(caption) <= fits) return size;
         const double smaller = size - 0.5;
         // Below this a caption stops being readable; a longer one is left wider than its strip.
-        if (!(smaller > 7))
-            return size;
+        if (!(smaller > 7)) return size;
         size = smaller;
     }
 }
@@ -328,8 +316,7 @@ void put(QPainter& painter, const QImage& image, const QRectF& rect)
 
 void putFill(QPainter& painter, const QImage& image, const QRectF& rect, double alpha)
 {
-    if (image.isNull() || image.height() == 0 || rect.height() <= 0)
-        return;
+    if (image.isNull() || image.height() == 0 || rect.height() <= 0) return;
     const double a = double(image.width()) / double(image.height());
     const double r = rect.width() / rect.height();
     QRectF drawn;
@@ -388,8 +375,7 @@ std::optional<QImage> renderCard(const Photo& photo, double width, const QImage&
 
 std::optional<QImage> withShadow(const QImage& card, double scale)
 {
-    if (card.isNull())
-        return std::nullopt;
+    if (card.isNull()) return std::nullopt;
     const QImage src = card.format() == QImage::Format_ARGB32_Premultiplied
                            ? card
                            : card.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -397,8 +383,7 @@ std::optional<QImage> withShadow(const QImage& card, double scale)
     const int w = src.width() + 2 * pad;
     const int h = src.height() + 2 * pad;
     QImage canvas(w, h, QImage::Format_ARGB32_Premultiplied);
-    if (canvas.isNull())
-        return std::nullopt;
+    if (canvas.isNull()) return std::nullopt;
     canvas.setDotsPerMeterX(src.dotsPerMeterX());
     canvas.setDotsPerMeterY(src.dotsPerMeterY());
 
@@ -411,8 +396,7 @@ std::optional<QImage> withShadow(const QImage& card, double scale)
     const int cw = src.width();
     for (int y = 0; y < src.height(); ++y) {
         const int ty = y + pad + offset;
-        if (ty >= h)
-            break;
+        if (ty >= h) break;
         const auto* line = reinterpret_cast<const QRgb*>(src.constScanLine(y));
         Coverage* dst = a.data() + size_t(ty) * size_t(w) + size_t(pad);
         for (int x = 0; x < cw; ++x)
@@ -424,8 +408,7 @@ std::optional<QImage> withShadow(const QImage& card, double scale)
         r = (r - 1) / 2;
     blurRows(a, w, h, radii);
     for (int r : radii) {
-        if (r <= 0)
-            continue;
+        if (r <= 0) continue;
         blurColumns(a, tmp, w, h, r);
         a.swap(tmp);
     }

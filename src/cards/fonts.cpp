@@ -55,9 +55,9 @@ const Face* faceNamed(const QString& fontName)
 
 struct Registry
 {
-    QSet<QString> tried;     // every file offered to the font database, registered or not
-    QStringList registered;  // those it accepted
-    QSet<QString> families;  // the families the font database knows, read once per registration
+    QSet<QString> tried;    // every file offered to the font database, registered or not
+    QStringList registered; // those it accepted
+    QSet<QString> families; // the families the font database knows, read once per registration
     bool familiesRead = false;
 };
 
@@ -103,21 +103,17 @@ void registerFonts()
 {
     // The font database belongs to the GUI application: the call made before it exists has
     // nothing to register with, and the one after launching does the work.
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
     const QString folder = resourceFolder();
-    if (folder.isEmpty())
-        return;
+    if (folder.isEmpty()) return;
     const QFileInfoList entries =
         QDir(folder + QStringLiteral("/Fonts")).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
     Registry& r = registry();
     for (const QFileInfo& entry : entries) {
         // Exactly "ttf": a font dropped in as .TTF or .otf is not one of ours.
-        if (entry.suffix() != QLatin1String("ttf"))
-            continue;
+        if (entry.suffix() != QLatin1String("ttf")) continue;
         const QString path = entry.absoluteFilePath();
-        if (r.tried.contains(path))
-            continue;
+        if (r.tried.contains(path)) continue;
         r.tried.insert(path);
         if (QFontDatabase::addApplicationFont(path) >= 0) {
             r.registered.append(path);
@@ -152,8 +148,7 @@ QFont handwriting(double size, std::optional<QString> font)
         if (text(fallback) != name && available(face->family) && !families.contains(family))
             families.append(family);
     }
-    if (families.size() > 1)
-        f.setFamilies(families);
+    if (families.size() > 1) f.setFamilies(families);
     return f;
 }
 

@@ -85,6 +85,7 @@ bool takeDrop(StringHost& host, const QMimeData& dropped, QPointF p)
         return true;
     }
 
-    if (const std::optional<QImage> image = imageFromData(dropped)) return Hanging::add(host, *image, std::nullopt, p);
+    if (const std::optional<QImage> image = imageFromData(dropped))
+        return Hanging::add(host, *image, std::nullopt, p);
     return false;
 }

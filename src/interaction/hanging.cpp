@@ -41,8 +41,8 @@ int sampleCount(const std::vector<SamplePhoto>& samples)
 
 namespace Hanging {
 
-bool add(StringHost& host, const QImage& image, std::optional<ReferenceSeconds> date, QPointF p, bool onThisDay,
-         bool isSample, const std::function<void(PhotoRecord&)>& edit)
+bool add(StringHost& host, const QImage& image, std::optional<ReferenceSeconds> date, QPointF p,
+         bool onThisDay, bool isSample, const std::function<void(PhotoRecord&)>& edit)
 {
     StringState& s = host.state();
     if (!onThisDay && !isSample && s.photos.roomLeft() < 1) {
@@ -51,28 +51,23 @@ bool add(StringHost& host, const QImage& image, std::optional<ReferenceSeconds> 
     }
     // Every photo of the user's own (or of the day) pushes one sample off the string.
     if (!isSample)
-        if (const Photo* sample = s.photos.firstSample())
-            remove(s, sample->id());
+        if (const Photo* sample = s.photos.firstSample()) remove(s, sample->id());
 
     const std::optional<QString> file = saveJPEG(image);
-    if (!file)
-        return false;
+    if (!file) return false;
     PhotoRecord record;
     record.file = *file;
     record.at = s.photos.freeIndex(s.rope, p);
     record.date = date;
     record.added = host.wallNow();
     record.onThisDay = onThisDay;
-    if (isSample)
-        record.sample = true;
-    if (edit)
-        edit(record);
+    if (isSample) record.sample = true;
+    if (edit) edit(record);
 
     // Reading the stored copy back proves it is usable; when it isn't, the JPEG stays behind
     // without a record rather than a record without a picture.
     std::unique_ptr<Photo> photo = Photo::make(record);
-    if (!photo)
-        return false;
+    if (!photo) return false;
     photo->spin = uniform(-3, 3); // it arrives swinging, as if just clipped on
     s.photos.hang(std::move(photo));
     s.save();
@@ -95,19 +90,16 @@ void addFile(StringHost& host, const QString& path, QPointF p)
 void remove(StringState& s, const PhotoId& id)
 {
     const std::unique_ptr<Photo> gone = s.photos.takeDown(id);
-    if (!gone)
-        return;
+    if (!gone) return;
     // The gesture must never name a photo that is no longer there.
-    if (s.gesture.pressed == id)
-        s.gesture.pressed.reset();
+    if (s.gesture.pressed == id) s.gesture.pressed.reset();
     if (s.gesture.dragged == id) {
         s.gesture.dragged.reset();
         s.gesture.grabbed.reset();
     }
     // A name given as an absolute path is one of the program's own sample pictures: never ours
     // to delete.
-    if (!gone->r.file.startsWith(u'/'))
-        QFile::remove(photoURL(gone->r.file));
+    if (!gone->r.file.startsWith(u'/')) QFile::remove(photoURL(gone->r.file));
     s.save();
     s.motion = 1;
     emit s.changed();
@@ -123,9 +115,9 @@ void hangSamples(StringHost& host)
         // The view is the timer's context: a view closed meanwhile simply gets no sample.
         QTimer::singleShot(std::chrono::milliseconds(600 + 450 * k), host.context(), [&host, sample, spot] {
             const std::optional<QImage> image = loadImage(sample.url, importSize);
-            if (!image)
-                return;
-            const ReferenceSeconds added = host.wallNow() - std::max(cfg().developSeconds() - sampleDevelopSeconds, 0.0);
+            if (!image) return;
+            const ReferenceSeconds added =
+                host.wallNow() - std::max(cfg().developSeconds() - sampleDevelopSeconds, 0.0);
             add(host, *image, std::nullopt, host.state().rope.pts[size_t(spot)], false, true,
                 [&](PhotoRecord& r) {
                     r.caption = sample.caption;
@@ -133,7 +125,8 @@ void hangSamples(StringHost& host)
                 });
         });
     }
-    host.state().showToast(QStringLiteral("These are samples. Drag in your own photos and they take their place."));
+    host.state().showToast(
+        QStringLiteral("These are samples. Drag in your own photos and they take their place."));
 }
 
 void hangDemoSamples(StringState& s)

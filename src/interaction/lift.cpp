@@ -21,14 +21,12 @@ constexpr int liftedPictureSize = 2400;
 void startLift(StringHost& host, Photo& ph, const QImage* gray)
 {
     QScreen* screen = host.hostScreen();
-    if (!screen)
-        return;
+    if (!screen) return;
 
     // The large card wants a sharper picture than the string's small copy; the copy will do when
     // the stored file can't be read.
     QImage picture = ph.thumb;
-    if (auto stored = loadImage(photoURL(ph.r.file), liftedPictureSize))
-        picture = std::move(*stored);
+    if (auto stored = loadImage(photoURL(ph.r.file), liftedPictureSize)) picture = std::move(*stored);
 
     ph.lifted = true;
     ph.spin = 0;
@@ -44,8 +42,7 @@ void startLift(StringHost& host, Photo& ph, const QImage* gray)
     QPointer<StringState> alive(&s);
     auto settle = [alive, id = ph.id()] {
         StringState* state = alive;
-        if (!state)
-            return;
+        if (!state) return;
         if (Photo* which = state->photos.find(id)) {
             which->lifted = false;
             which->lastV = QPointF(0, 0);

@@ -35,9 +35,8 @@ LiftController::~LiftController()
 }
 
 void LiftController::show(const Photo& photo, const QImage& image, const QImage* gray, bool back,
-                          double develop, bool holi,
-                          const LiftScreen& screen, QPointF from, QSizeF size, double angle,
-                          std::function<void()> action)
+                          double develop, bool holi, const LiftScreen& screen, QPointF from, QSizeF size,
+                          double angle, std::function<void()> action)
 {
     // A newer lift puts the previous photo straight back on the string.
     if (done) {

@@ -62,8 +62,9 @@ public:
     /// rising from `from` (the card's centre on the string, global coordinates), where it is `size`
     /// large and tilted by `angle`. A lift still pending is finished first (its `done` runs). When
     /// the card can't be rendered, `done` runs at once and no window is shown.
-    void show(const Photo& photo, const QImage& image, const QImage* gray, bool back, double develop, bool holi,
-              const LiftScreen& screen, QPointF from, QSizeF size, double angle, std::function<void()> done);
+    void show(const Photo& photo, const QImage& image, const QImage* gray, bool back, double develop,
+              bool holi, const LiftScreen& screen, QPointF from, QSizeF size, double angle,
+              std::function<void()> done);
     /// Sends the card back to `to` (its centre on the string now, global coordinates), tilting to
     /// `angle`.
     void release(QPointF to, double angle);

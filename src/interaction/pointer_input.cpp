@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr double nailReach = 12;    // a press this close to a nail takes the nail
-constexpr double stringReach = 25;  // a press this close to the string takes its nearest point
-constexpr double slideAfter = 5;    // a press moved farther than this becomes a slide
+constexpr double nailReach = 12;     // a press this close to a nail takes the nail
+constexpr double stringReach = 25;   // a press this close to the string takes its nearest point
+constexpr double slideAfter = 5;     // a press moved farther than this becomes a slide
 constexpr double dropLiftAfter = 24; // a lifted photo dragged farther than this flies back
 
 } // namespace
@@ -90,8 +90,7 @@ void release(StringHost& host, QPointF p)
         s.rope.pins[k] = s.clampPin(target);
         s.rope.pts[size_t(k)] = s.rope.pins[k];
         s.rope.old[size_t(k)] = s.rope.pins[k];
-        if (k == 0 || k == StringState::n - 1)
-            s.updateLength();
+        if (k == 0 || k == StringState::n - 1) s.updateLength();
         s.savePins();
     }
     g.end();

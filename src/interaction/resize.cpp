@@ -19,8 +19,7 @@ constexpr double notchStep = 0.06;       // scale change per wheel notch
 void resizePhoto(StringState& s, Photo& photo, double to)
 {
     const double v = std::clamp(to, smallestScale, largestScale);
-    if (std::abs(v - photo.r.scale.value_or(1.0)) <= smallestChange)
-        return;
+    if (std::abs(v - photo.r.scale.value_or(1.0)) <= smallestChange) return;
     photo.r.scale = v;
     s.clock.pendingSave = true;
     emit s.changed();
@@ -43,19 +42,16 @@ void wheelResize(StringState& s, QWheelEvent& event)
         dy = event.angleDelta().y() / 8.0 / 15.0;
         k = notchStep;
     }
-    if (event.inverted())
-        dy = -dy;
+    if (event.inverted()) dy = -dy;
     resizePhoto(s, *ph, ph->r.scale.value_or(1.0) * (1 + dy * k));
     event.accept();
 }
 
 bool pinchResize(StringState& s, QNativeGestureEvent& event)
 {
-    if (event.gestureType() != Qt::ZoomNativeGesture)
-        return false;
+    if (event.gestureType() != Qt::ZoomNativeGesture) return false;
     Photo* ph = s.photos.at(s.rope, event.position());
-    if (!ph)
-        return false;
+    if (!ph) return false;
     // The gesture's value is the magnification since its previous event.
     resizePhoto(s, *ph, ph->r.scale.value_or(1.0) * (1 + event.value()));
     event.accept();

@@ -9,9 +9,9 @@ X11CompositorWatch::X11CompositorWatch(X11Connection& x) : x_(x)
 {
     x_.listen(this);
     const xcb_atom_t selection = x_.atoms().compositorSelection;
-    const auto* xfixes = selection == XCB_ATOM_NONE
-                             ? nullptr
-                             : x_.extension(&xcb_xfixes_id, "XFIXES", "a compositor is looked for every 2.5 s");
+    const auto* xfixes = selection == XCB_ATOM_NONE ? nullptr
+                                                    : x_.extension(&xcb_xfixes_id, "XFIXES",
+                                                                   "a compositor is looked for every 2.5 s");
     if (xfixes) {
         // No QueryVersion here: Qt has named its XFixes version on this connection, and naming a
         // lower one would take requests away from Qt. Without Qt's, the server refuses this one;
@@ -49,7 +49,8 @@ bool X11CompositorWatch::query() const
     xcb_connection_t* c = x_.xcb();
     xcb_generic_error_t* error = nullptr;
     auto owner = take(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, x_.atoms().compositorSelection), &error), error);
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, x_.atoms().compositorSelection), &error),
+        error);
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
 

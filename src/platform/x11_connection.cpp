@@ -32,7 +32,8 @@ X11Connection::X11Connection()
     for (int i = 0; it.rem && i < screenNumber; ++i)
         xcb_screen_next(&it);
     if (!it.rem) {
-        qCWarning(lcX11) << "the X server has no screen" << screenNumber << ": no idle time, stacking or shapes";
+        qCWarning(lcX11) << "the X server has no screen" << screenNumber
+                         << ": no idle time, stacking or shapes";
         return;
     }
     c_ = x11->connection();

@@ -58,7 +58,8 @@ public:
 
     /// The extension's data when the server has it. Otherwise null, and one warning that names
     /// it and says what the program does `without` it.
-    const xcb_query_extension_reply_t* extension(xcb_extension_t* id, const char* name, const char* without) const;
+    const xcb_query_extension_reply_t* extension(xcb_extension_t* id, const char* name,
+                                                 const char* without) const;
 
     /// `handler` sees the events from now on, until `stopListening`.
     void listen(X11EventHandler* handler);

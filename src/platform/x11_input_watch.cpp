@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr int pointerLifeMs = 5;   // one pointer query serves all the calls of one frame
-constexpr int busyFrameMs = 150;   // frames closer than this ask the server every frame
+constexpr int pointerLifeMs = 5; // one pointer query serves all the calls of one frame
+constexpr int busyFrameMs = 150; // frames closer than this ask the server every frame
 
 /// XInput2 event masks are bit arrays, least significant byte first on the wire.
 struct RawEventMask
@@ -69,19 +69,24 @@ X11InputWatch::X11InputWatch(X11Connection& x) : x_(x)
         // named, and naming a lower one than before after 2.2 is no error, so this changes nothing
         // for Qt.
         xcb_generic_error_t* error = nullptr;
-        auto version = takeOrWarn(xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), &error),
-                                  error, "asking the XInput version");
-        if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 1)) {
+        auto version =
+            takeOrWarn(xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), &error),
+                       error, "asking the XInput version");
+        if (!version || version->major_version < 2 ||
+            (version->major_version == 2 && version->minor_version < 1)) {
             if (version)
-                qCWarning(lcX11, "the X server has XInput %d.%d, not 2.1: the pointer is asked for every frame",
+                qCWarning(lcX11,
+                          "the X server has XInput %d.%d, not 2.1: the pointer is asked for every frame",
                           int(version->major_version), int(version->minor_version));
         } else {
             // Selected for the master devices: Qt's own selection on the root (device changes,
             // for all devices) is a separate entry that this leaves alone.
             const RawEventMask mask = rawEventMask(true);
-            auto* failed = xcb_request_check(c, xcb_input_xi_select_events_checked(c, x_.root(), 1, &mask.header));
+            auto* failed =
+                xcb_request_check(c, xcb_input_xi_select_events_checked(c, x_.root(), 1, &mask.header));
             if (failed) {
-                warnFailed("selecting raw input events on the root (the pointer is asked for every frame)", failed);
+                warnFailed("selecting raw input events on the root (the pointer is asked for every frame)",
+                           failed);
                 std::free(failed);
             } else {
                 xiOpcode_ = xi->major_opcode;

@@ -78,7 +78,7 @@ private:
     };
 
     X11Connection& x_;
-    quint8 xiOpcode_ = 0; // the XInput extension's opcode, 0 without raw events
+    quint8 xiOpcode_ = 0;                          // the XInput extension's opcode, 0 without raw events
     std::unique_ptr<void, IdleInfoFree> idleInfo_; // XScreenSaverInfo, kept to avoid an allocation per query
 
     mutable bool motionSelected_ = false;

@@ -34,14 +34,22 @@ template <typename Event> ChildReport reportOf(const xcb_generic_event_t* event)
 std::optional<ChildReport> childReport(const xcb_generic_event_t* event, int kind)
 {
     switch (kind) {
-    case XCB_CONFIGURE_NOTIFY: return reportOf<xcb_configure_notify_event_t>(event);
-    case XCB_MAP_NOTIFY: return reportOf<xcb_map_notify_event_t>(event);
-    case XCB_UNMAP_NOTIFY: return reportOf<xcb_unmap_notify_event_t>(event);
-    case XCB_DESTROY_NOTIFY: return reportOf<xcb_destroy_notify_event_t>(event);
-    case XCB_REPARENT_NOTIFY: return reportOf<xcb_reparent_notify_event_t>(event);
-    case XCB_GRAVITY_NOTIFY: return reportOf<xcb_gravity_notify_event_t>(event);
-    case XCB_CIRCULATE_NOTIFY: return reportOf<xcb_circulate_notify_event_t>(event);
-    default: return std::nullopt;
+    case XCB_CONFIGURE_NOTIFY:
+        return reportOf<xcb_configure_notify_event_t>(event);
+    case XCB_MAP_NOTIFY:
+        return reportOf<xcb_map_notify_event_t>(event);
+    case XCB_UNMAP_NOTIFY:
+        return reportOf<xcb_unmap_notify_event_t>(event);
+    case XCB_DESTROY_NOTIFY:
+        return reportOf<xcb_destroy_notify_event_t>(event);
+    case XCB_REPARENT_NOTIFY:
+        return reportOf<xcb_reparent_notify_event_t>(event);
+    case XCB_GRAVITY_NOTIFY:
+        return reportOf<xcb_gravity_notify_event_t>(event);
+    case XCB_CIRCULATE_NOTIFY:
+        return reportOf<xcb_circulate_notify_event_t>(event);
+    default:
+        return std::nullopt;
     }
 }
 
@@ -53,15 +61,18 @@ X11WindowStack::X11WindowStack(X11Connection& x) : x_(x)
     // The event mask is per client and replaces the one before: add to what Qt selected.
     xcb_connection_t* c = x_.xcb();
     xcb_generic_error_t* error = nullptr;
-    auto attributes = takeOrWarn(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, x_.root()), &error),
-                                 error, "reading the root window's event mask (the window stack is read every frame)");
+    auto attributes =
+        takeOrWarn(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, x_.root()), &error), error,
+                   "reading the root window's event mask (the window stack is read every frame)");
     if (!attributes) return;
     rootMask_ = attributes->your_event_mask;
     qtWatchesChildren_ = (rootMask_ & XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY) != 0;
     const quint32 mask = rootMask_ | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
-    auto* failed = xcb_request_check(c, xcb_change_window_attributes_checked(c, x_.root(), XCB_CW_EVENT_MASK, &mask));
+    auto* failed =
+        xcb_request_check(c, xcb_change_window_attributes_checked(c, x_.root(), XCB_CW_EVENT_MASK, &mask));
     watching_ = failed == nullptr;
-    if (failed) warnFailed("watching the root window's children (the window stack is read every frame)", failed);
+    if (failed)
+        warnFailed("watching the root window's children (the window stack is read every frame)", failed);
     std::free(failed);
 }
 
@@ -69,7 +80,8 @@ X11WindowStack::~X11WindowStack()
 {
     x_.stopListening(this);
     // Qt's connection outlives us: leave the root as Qt set it up.
-    if (watching_ && qGuiApp) xcb_change_window_attributes(x_.xcb(), x_.root(), XCB_CW_EVENT_MASK, &rootMask_);
+    if (watching_ && qGuiApp)
+        xcb_change_window_attributes(x_.xcb(), x_.root(), XCB_CW_EVENT_MASK, &rootMask_);
 }
 
 void X11WindowStack::noteChange()
@@ -132,7 +144,8 @@ const std::vector<X11WindowStack::TopLevel>& X11WindowStack::stack() const
 
     xcb_generic_error_t* error = nullptr;
     auto tree = take(xcb_query_tree_reply(c, treeCookie, &error), error);
-    const std::vector<quint32> clients = propertyValues(c, clientsCookie, "reading _NET_CLIENT_LIST_STACKING");
+    const std::vector<quint32> clients =
+        propertyValues(c, clientsCookie, "reading _NET_CLIENT_LIST_STACKING");
     if (!tree) return stack_;
     const xcb_window_t* childData = xcb_query_tree_children(tree.get());
     const std::vector<quint32> children(childData, childData + xcb_query_tree_children_length(tree.get()));
@@ -166,8 +179,9 @@ const std::vector<X11WindowStack::TopLevel>& X11WindowStack::stack() const
             attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
             continue;
         const int border = 2 * geometry->border_width;
-        viewable.push_back({children[i], children[i],
-                            QRect(geometry->x, geometry->y, geometry->width + border, geometry->height + border)});
+        viewable.push_back(
+            {children[i], children[i],
+             QRect(geometry->x, geometry->y, geometry->width + border, geometry->height + border)});
     }
 
     std::unordered_map<quint32, quint32> clientOfFrame;
@@ -219,7 +233,8 @@ bool X11WindowStack::isCovered(QWindow* window, const QRect& area) const
     if (!window || !window->handle() || area.isEmpty()) return false;
     const auto id = static_cast<quint32>(window->winId());
     const bool fresh = watching_ ? covered_.stackChanges == changes_ : coveredAge_.elapsed() < coveredLifeMs;
-    if (coveredAge_.isValid() && fresh && covered_.window == id && covered_.area == area) return covered_.covered;
+    if (coveredAge_.isValid() && fresh && covered_.window == id && covered_.area == area)
+        return covered_.covered;
 
     xcb_connection_t* c = x_.xcb();
     const auto originCookie = xcb_translate_coordinates(c, id, x_.root(), 0, 0);
@@ -228,7 +243,8 @@ bool X11WindowStack::isCovered(QWindow* window, const QRect& area) const
     auto origin = take(xcb_translate_coordinates_reply(c, originCookie, &error), error);
 
     bool covered = false;
-    auto self = std::find_if(windows.begin(), windows.end(), [id](const TopLevel& t) { return t.client == id; });
+    auto self =
+        std::find_if(windows.begin(), windows.end(), [id](const TopLevel& t) { return t.client == id; });
     if (origin && self != windows.end()) {
         const qreal dpr = window->devicePixelRatio();
         const QRect native(QPoint(origin->dst_x, origin->dst_y) +

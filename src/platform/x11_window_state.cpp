@@ -28,9 +28,11 @@ quint16 toUInt16(double v)
 X11WindowState::X11WindowState(X11Connection& x, const X11CompositorWatch& compositor)
     : x_(x), compositor_(compositor)
 {
-    hasShape_ = x_.extension(&xcb_shape_id, "SHAPE", "the string window takes pointer input everywhere") != nullptr;
+    hasShape_ =
+        x_.extension(&xcb_shape_id, "SHAPE", "the string window takes pointer input everywhere") != nullptr;
     // Reshape once the event that told of the change has been handled.
-    connect(&compositor_, &X11CompositorWatch::changed, this, &X11WindowState::compositorCheck, Qt::QueuedConnection);
+    connect(&compositor_, &X11CompositorWatch::changed, this, &X11WindowState::compositorCheck,
+            Qt::QueuedConnection);
     poll_.setInterval(X11CompositorWatch::lifeMs);
     connect(&poll_, &QTimer::timeout, this, &X11WindowState::compositorCheck);
     if (!compositor_.reportsChanges()) poll_.start();
@@ -106,7 +108,8 @@ void X11WindowState::tell(quint32 window, xcb_atom_t type, std::array<quint32, 5
     event.window = window;
     event.type = type;
     std::copy(data.begin(), data.end(), event.data.data32);
-    xcb_send_event(x_.xcb(), 0, x_.root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+    xcb_send_event(x_.xcb(), 0, x_.root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&event));
 }
 
@@ -124,8 +127,9 @@ void X11WindowState::applyState(QWindow* window, const Managed& m)
     const auto attributesCookie = xcb_get_window_attributes(c, id);
     const auto stateCookie = xcb_get_property(c, 0, id, atoms.state, XCB_ATOM_ATOM, 0, 1024);
     xcb_generic_error_t* error = nullptr;
-    auto attributes = takeOrWarn(xcb_get_window_attributes_reply(c, attributesCookie, &error), error,
-                                 "reading the string window's map state (its level and workspaces stay as they are)");
+    auto attributes =
+        takeOrWarn(xcb_get_window_attributes_reply(c, attributesCookie, &error), error,
+                   "reading the string window's map state (its level and workspaces stay as they are)");
     std::vector<quint32> states = propertyValues(c, stateCookie);
     if (!attributes) return;
 
@@ -142,7 +146,8 @@ void X11WindowState::applyState(QWindow* window, const Managed& m)
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atoms.state, XCB_ATOM_ATOM, 32,
                             static_cast<quint32>(states.size()), states.data());
         if (m.desktop)
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atoms.desktop, XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atoms.desktop, XCB_ATOM_CARDINAL, 32, 1,
+                                &allDesktops);
     }
     // Managed (or about to be, with the properties read already): ask the window manager. One
     // message per level, since a message adds or removes both of its atoms.
@@ -153,7 +158,8 @@ void X11WindowState::applyState(QWindow* window, const Managed& m)
         sendState(id, true, atoms.sticky, 0);
         tell(id, atoms.desktop, {allDesktops, 1, 0, 0, 0});
     }
-    qCDebug(lcX11, "window 0x%x: %s%s", id, m.front ? "in front" : "below", m.desktop ? ", on every workspace" : "");
+    qCDebug(lcX11, "window 0x%x: %s%s", id, m.front ? "in front" : "below",
+            m.desktop ? ", on every workspace" : "");
 }
 
 void X11WindowState::applyShape(QWindow* window, Managed& m)
@@ -180,8 +186,8 @@ void X11WindowState::applyShape(QWindow* window, Managed& m)
                          rects.data());
     if (!compositor_.running()) {
         // Nobody blends the transparent pixels over what lies beneath: show only what we drew.
-        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0, n,
-                             rects.data());
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
+                             n, rects.data());
         m.boundingSet = true;
     } else if (m.boundingSet) {
         xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, id, 0, 0, XCB_PIXMAP_NONE);

@@ -2,8 +2,8 @@
 
 #include "cards/fonts.h"
 #include "scene/ornaments.h"
-#include "store/palettes.h"
 #include "store/config.h"
+#include "store/palettes.h"
 #include "string/string_state.h"
 
 #include <QFontMetricsF>
@@ -97,8 +97,7 @@ void drawStringLayers(QPainter& p, const StringState& s)
 void drawLights(QPainter& p, const StringState& s)
 {
     const Config& c = cfg();
-    if (c.lights == u"off")
-        return;
+    if (c.lights == u"off") return;
     const bool multi = c.lightColor == u"multi";
     const std::vector<QPointF> bulbs = s.lightPoints();
     const double level = s.clock.lightLevel;
@@ -107,7 +106,8 @@ void drawLights(QPainter& p, const StringState& s)
     for (size_t j = 0; j < bulbs.size(); ++j) {
         const QPointF b = bulbs[j];
         const Rgb color = multi ? lightColors[j % lightColors.size()] : warmLight;
-        const double twinkle = s.clock.awake ? 0.78 + 0.22 * std::sin(2.3 * double(j) + 1.7 * s.clock.time) : 0.9;
+        const double twinkle =
+            s.clock.awake ? 0.78 + 0.22 * std::sin(2.3 * double(j) + 1.7 * s.clock.time) : 0.9;
         glow(p, b + QPointF(0, 5), color, 20, level * twinkle * 0.55);
         p.fillRect(QRectF(b.x() - 1.6, b.y(), 3.2, 2.6), Rgb{0.12, 0.25, 0.14}.color());
         const QRectF glass(b.x() - 2.4, b.y() + 3, 4.8, 6.4);
@@ -154,8 +154,7 @@ void drawMessages(QPainter& p, const StringState& s)
         p.restore();
         return;
     }
-    if (!s.photos.empty() || s.demo)
-        return;
+    if (!s.photos.empty() || s.demo) return;
     p.save();
     const QFont f1 = wordmark(26), f2 = messageFont();
     const QFontMetricsF m1(f1), m2(f2);

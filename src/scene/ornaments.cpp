@@ -39,14 +39,12 @@ void fillWithShadow(QPainter& p, const QPainterPath& shape, const QBrush& fill, 
 
 void glow(QPainter& p, QPointF at, const Rgb& color, double radius, double alpha)
 {
-    if (alpha <= 0.01)
-        return;
+    if (alpha <= 0.01) return;
     const QString key = QStringLiteral("%1 %2 %3 %4").arg(color.r).arg(color.g).arg(color.b).arg(color.a);
     auto it = sprites().find(key);
     if (it == sprites().end()) {
         QImage sprite(96, 96, QImage::Format_ARGB32_Premultiplied);
-        if (sprite.isNull())
-            return;
+        if (sprite.isNull()) return;
         sprite.fill(Qt::transparent);
         QPainter sp(&sprite);
         QRadialGradient g(QPointF(48, 48), 48);

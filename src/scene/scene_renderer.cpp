@@ -33,16 +33,15 @@ void SceneRenderer::drawPhotos(QPainter& p, const StringState& s, ReferenceSecon
     const double time = s.clock.time;
     for (const auto& owned : s.photos) {
         const Photo& ph = *owned;
-        if (ph.lifted)
-            continue;
+        if (ph.lifted) continue;
         const QSizeF size = ph.layout().size;
         const double w = size.width(), h = size.height(), a = ph.angle;
         const QPointF at = s.rope.pts[size_t(ph.r.at)];
         const bool birthday = s.isBirthday(ph);
         if (birthday) {
             const double d = h / 2 + 6;
-            glow(p, at + QPointF(d * std::sin(a), d * std::cos(a)), Rgb{1, 0.82, 0.35}, 0.8 * std::hypot(w, h),
-                 0.38 + 0.14 * std::sin(2 * time));
+            glow(p, at + QPointF(d * std::sin(a), d * std::cos(a)), Rgb{1, 0.82, 0.35},
+                 0.8 * std::hypot(w, h), 0.38 + 0.14 * std::sin(2 * time));
         }
         p.save();
         p.translate(at);
@@ -62,7 +61,8 @@ void SceneRenderer::drawPhotos(QPainter& p, const StringState& s, ReferenceSecon
             const QPointF cc = PhotoList::cardCenter(s.rope, ph);
             for (int k = 0; k < 6; ++k) {
                 const double phase = 0.5 * time + 1.047 * k;
-                drawSparkle(p, QPointF(cc.x() + w * std::cos(phase) * 0.62, cc.y() + h * std::sin(phase) * 0.6),
+                drawSparkle(p,
+                            QPointF(cc.x() + w * std::cos(phase) * 0.62, cc.y() + h * std::sin(phase) * 0.6),
                             3.5 + 2 * std::sin(3 * time + k), 0.9);
             }
         }
@@ -85,20 +85,19 @@ QRegion SceneRenderer::drawnRegion(const StringState& s)
                 y0 = std::min(y0, q.y());
                 y1 = std::max(y1, q.y());
             }
-            r += QRectF(x0 - reach, y0 - reach, x1 - x0 + 2 * reach, y1 - y0 + 2 * reach + 2.5).toAlignedRect();
+            r += QRectF(x0 - reach, y0 - reach, x1 - x0 + 2 * reach, y1 - y0 + 2 * reach + 2.5)
+                     .toAlignedRect();
         }
         for (const auto& [k, pos] : s.rope.pins)
             r += QRectF(pos.x() - 7, pos.y() - 7, 16, 17).toAlignedRect();
         for (const auto& ph : s.photos) {
-            if (ph->lifted)
-                continue;
+            if (ph->lifted) continue;
             QTransform t;
             t.translate(pts[size_t(ph->r.at)].x(), pts[size_t(ph->r.at)].y());
             t.rotateRadians(-ph->angle);
             r += t.mapRect(PhotoList::cardRect(*ph).adjusted(-1, -16, 1, 1)).toAlignedRect();
         }
-        if (s.toast)
-            r += toastPill(s.toast->text, pts[Rope::middle]).toAlignedRect();
+        if (s.toast) r += toastPill(s.toast->text, pts[Rope::middle]).toAlignedRect();
     }
     return r & QRectF(QPointF(0, 0), s.size).toAlignedRect();
 }

@@ -13,8 +13,7 @@ void ensureRegistered()
     // Registering is cheap and idempotent; checking each time also covers a store that was
     // swapped for another one (tests).
     Defaults& store = Defaults::shared();
-    if (!store.registeredDefault(QStringLiteral("sag")).isValid())
-        store.registerDefaults(defaultSettings());
+    if (!store.registeredDefault(QStringLiteral("sag")).isValid()) store.registerDefaults(defaultSettings());
 }
 
 } // namespace
@@ -51,8 +50,12 @@ Config Config::load(const Defaults& store)
         const QString fallback = d.value(QLatin1String(key)).toString();
         return store.text(QLatin1String(key), fallback);
     };
-    auto real = [&](const char* key) { return store.real(QLatin1String(key), d.value(QLatin1String(key)).toDouble()); };
-    auto flag = [&](const char* key) { return store.flag(QLatin1String(key), d.value(QLatin1String(key)).toBool()); };
+    auto real = [&](const char* key) {
+        return store.real(QLatin1String(key), d.value(QLatin1String(key)).toDouble());
+    };
+    auto flag = [&](const char* key) {
+        return store.flag(QLatin1String(key), d.value(QLatin1String(key)).toBool());
+    };
 
     Config c;
     c.stringColor = text("stringColor");
@@ -77,26 +80,21 @@ Config Config::load(const Defaults& store)
     bool known = false;
     for (std::string_view name : handwritingFontNames)
         known = known || c.font == QLatin1String(name.data(), qsizetype(name.size()));
-    if (!known)
-        c.font = QStringLiteral("Kalam-Regular");
+    if (!known) c.font = QStringLiteral("Kalam-Regular");
     return c;
 }
 
 double Config::cardWidth() const
 {
-    if (size == u"small")
-        return 116;
-    if (size == u"large")
-        return 176;
+    if (size == u"small") return 116;
+    if (size == u"large") return 176;
     return 144;
 }
 
 double Config::developSeconds() const
 {
-    if (develop == u"off")
-        return 0;
-    if (develop == u"quick")
-        return 25;
+    if (develop == u"off") return 0;
+    if (develop == u"quick") return 25;
     return 150;
 }
 

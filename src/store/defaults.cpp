@@ -46,8 +46,7 @@ std::optional<double> parseReal(const QVariant& v)
 {
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
         return v.toDouble();
-    if (v.typeId() != QMetaType::QString)
-        return std::nullopt;
+    if (v.typeId() != QMetaType::QString) return std::nullopt;
     bool ok = false;
     // QString::toDouble always reads the C locale's form, whatever the user's locale is.
     const double d = v.toString().trimmed().toDouble(&ok);
@@ -56,17 +55,12 @@ std::optional<double> parseReal(const QVariant& v)
 
 std::optional<bool> parseFlag(const QVariant& v)
 {
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool();
-    if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
-        return v.toLongLong() != 0;
-    if (v.typeId() != QMetaType::QString)
-        return std::nullopt;
+    if (v.typeId() == QMetaType::Bool) return v.toBool();
+    if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) return v.toLongLong() != 0;
+    if (v.typeId() != QMetaType::QString) return std::nullopt;
     const QString s = v.toString().trimmed().toLower();
-    if (s == u"true" || s == u"1" || s == u"yes")
-        return true;
-    if (s == u"false" || s == u"0" || s == u"no")
-        return false;
+    if (s == u"true" || s == u"1" || s == u"yes") return true;
+    if (s == u"false" || s == u"0" || s == u"no") return false;
     return std::nullopt;
 }
 
@@ -84,8 +78,7 @@ Defaults::Defaults(const QString& path, QObject* parent) : QObject(parent)
 
 Defaults::~Defaults()
 {
-    if (sharedStore == this)
-        sharedStore = nullptr;
+    if (sharedStore == this) sharedStore = nullptr;
 }
 
 void Defaults::init(const QString& path)
@@ -100,8 +93,7 @@ void Defaults::init(const QString& path)
 
 Defaults& Defaults::shared()
 {
-    if (!sharedStore)
-        sharedStore = new Defaults(qApp);
+    if (!sharedStore) sharedStore = new Defaults(qApp);
     return *sharedStore;
 }
 
@@ -121,10 +113,8 @@ void Defaults::watch()
     // file itself; watching the folder as well catches the replacement and lets us re-add it.
     const QString file = settings_->fileName();
     const QString dir = QFileInfo(file).absolutePath();
-    if (!watcher_.directories().contains(dir))
-        watcher_.addPath(dir);
-    if (QFileInfo::exists(file) && !watcher_.files().contains(file))
-        watcher_.addPath(file);
+    if (!watcher_.directories().contains(dir)) watcher_.addPath(dir);
+    if (QFileInfo::exists(file) && !watcher_.files().contains(file)) watcher_.addPath(file);
 }
 
 void Defaults::registerDefaults(const QVariantMap& values)
@@ -145,28 +135,23 @@ bool Defaults::contains(const QString& key) const
 
 QVariant Defaults::value(const QString& key) const
 {
-    if (settings_->contains(key))
-        return settings_->value(key);
-    if (auto m = map(key))
-        return *m;
+    if (settings_->contains(key)) return settings_->value(key);
+    if (auto m = map(key)) return *m;
     return registered_.value(key);
 }
 
 QString Defaults::text(const QString& key, const QString& fallback) const
 {
     const QVariant v = settings_->value(key);
-    if (v.typeId() == QMetaType::QString)
-        return v.toString();
+    if (v.typeId() == QMetaType::QString) return v.toString();
     const QVariant d = registered_.value(key);
     return d.typeId() == QMetaType::QString ? d.toString() : fallback;
 }
 
 double Defaults::real(const QString& key, double fallback) const
 {
-    if (auto d = parseReal(settings_->value(key)))
-        return *d;
-    if (auto d = parseReal(registered_.value(key)))
-        return *d;
+    if (auto d = parseReal(settings_->value(key))) return *d;
+    if (auto d = parseReal(registered_.value(key))) return *d;
     return fallback;
 }
 
@@ -175,25 +160,21 @@ int Defaults::integer(const QString& key, int fallback) const
     const QVariant v = settings_->value(key);
     bool ok = false;
     const int i = v.typeId() == QMetaType::QString ? v.toString().trimmed().toInt(&ok) : v.toInt(&ok);
-    if (ok)
-        return i;
+    if (ok) return i;
     const QVariant d = registered_.value(key);
     return d.isValid() ? d.toInt() : fallback;
 }
 
 bool Defaults::flag(const QString& key, bool fallback) const
 {
-    if (auto b = parseFlag(settings_->value(key)))
-        return *b;
-    if (auto b = parseFlag(registered_.value(key)))
-        return *b;
+    if (auto b = parseFlag(settings_->value(key))) return *b;
+    if (auto b = parseFlag(registered_.value(key))) return *b;
     return fallback;
 }
 
 std::optional<QVariantMap> Defaults::map(const QString& key) const
 {
-    if (settings_->contains(key) || !settings_->childGroups().contains(key))
-        return std::nullopt;
+    if (settings_->contains(key) || !settings_->childGroups().contains(key)) return std::nullopt;
     QVariantMap out;
     settings_->beginGroup(key);
     for (const QString& k : settings_->childKeys())
@@ -236,8 +217,7 @@ void Defaults::reload()
     settings_->sync();
     watch();
     QVariantMap now = snapshot();
-    if (now == lastSnapshot_)
-        return;
+    if (now == lastSnapshot_) return;
     lastSnapshot_ = std::move(now);
     emit changed();
 }

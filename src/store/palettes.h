@@ -11,7 +11,10 @@ struct Rgb
 {
     double r, g, b, a = 1;
     QColor color() const { return QColor::fromRgbF(float(r), float(g), float(b), float(a)); }
-    QColor withAlpha(double alpha) const { return QColor::fromRgbF(float(r), float(g), float(b), float(alpha)); }
+    QColor withAlpha(double alpha) const
+    {
+        return QColor::fromRgbF(float(r), float(g), float(b), float(alpha));
+    }
 };
 
 struct NamedColor
@@ -33,8 +36,7 @@ inline constexpr std::array<NamedColor, 5> stringColors = {{
 inline Rgb stringColor(const QString& key)
 {
     for (const NamedColor& c : stringColors)
-        if (key == QLatin1String(c.key.data(), qsizetype(c.key.size())))
-            return c.rgb;
+        if (key == QLatin1String(c.key.data(), qsizetype(c.key.size()))) return c.rgb;
     return stringColors[0].rgb;
 }
 
@@ -68,8 +70,7 @@ inline constexpr std::array<ClipColor, 6> clipColors = {{
 inline const ClipColor& clipColor(const QString& key)
 {
     for (const ClipColor& c : clipColors)
-        if (key == QLatin1String(c.key.data(), qsizetype(c.key.size())))
-            return c;
+        if (key == QLatin1String(c.key.data(), qsizetype(c.key.size()))) return c;
     return clipColors[0];
 }
 

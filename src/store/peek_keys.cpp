@@ -2,18 +2,14 @@
 
 Qt::KeyboardModifiers peekModifiers(const QString& peek)
 {
-    if (peek == u"optcmd")
-        return Qt::AltModifier | Qt::MetaModifier;
-    if (peek == u"ctrlshift")
-        return Qt::ControlModifier | Qt::ShiftModifier;
+    if (peek == u"optcmd") return Qt::AltModifier | Qt::MetaModifier;
+    if (peek == u"ctrlshift") return Qt::ControlModifier | Qt::ShiftModifier;
     return Qt::ControlModifier | Qt::AltModifier;
 }
 
 QString peekGlyphs(const QString& peek)
 {
-    if (peek == u"optcmd")
-        return QStringLiteral("⌥⌘");
-    if (peek == u"ctrlshift")
-        return QStringLiteral("⌃⇧");
+    if (peek == u"optcmd") return QStringLiteral("⌥⌘");
+    if (peek == u"ctrlshift") return QStringLiteral("⌃⇧");
     return QStringLiteral("⌃⌥");
 }

@@ -31,16 +31,16 @@ inline constexpr ReferenceSeconds distantPast = -63114076800.0;
 struct PhotoRecord
 {
     QUuid id = QUuid::createUuid();
-    QString file;                              ///< "<UPPER-CASE-UUID>.jpg" in the library folder
-    int at = 30;                               ///< rope index the clip hangs from
+    QString file; ///< "<UPPER-CASE-UUID>.jpg" in the library folder
+    int at = 30;  ///< rope index the clip hangs from
     QString caption;
     QString note;
-    std::optional<ReferenceSeconds> date;      ///< when the picture was taken
-    std::optional<QString> birthday;           ///< "MM-dd"
-    ReferenceSeconds added = distantPast;      ///< when it was hung (the develop effect's start)
+    std::optional<ReferenceSeconds> date; ///< when the picture was taken
+    std::optional<QString> birthday;      ///< "MM-dd"
+    ReferenceSeconds added = distantPast; ///< when it was hung (the develop effect's start)
     bool onThisDay = false;
-    std::optional<double> scale;               ///< card size factor; absent means 1
-    std::optional<bool> sample;                ///< true for a sample photo
+    std::optional<double> scale; ///< card size factor; absent means 1
+    std::optional<bool> sample;  ///< true for a sample photo
 
     bool isSample() const { return sample.value_or(false); }
     friend bool operator==(const PhotoRecord&, const PhotoRecord&) = default;

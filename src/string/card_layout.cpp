@@ -12,8 +12,7 @@ constexpr double maxAspect = 1.6;
 
 double limitedAspect(double aspect)
 {
-    if (std::isnan(aspect))
-        return minAspect;
+    if (std::isnan(aspect)) return minAspect;
     return std::clamp(aspect, minAspect, maxAspect);
 }
 

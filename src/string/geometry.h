@@ -20,8 +20,7 @@ inline double len(QPointF p)
 inline double smooth(double a, double b, double x)
 {
     double t = (x - a) / (b - a);
-    if (std::isnan(t))
-        t = 0;
+    if (std::isnan(t)) t = 0;
     t = t < 0 ? 0 : (t > 1 ? 1 : t);
     return t * t * (3 - 2 * t);
 }

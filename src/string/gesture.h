@@ -12,15 +12,15 @@
 /// gesture runs is simply no longer found.
 struct Gesture
 {
-    std::optional<int> grabbed;       ///< rope index held by the pointer
-    QPointF grabOffset;               ///< pointer + offset = where the held point goes
-    std::optional<PhotoId> pressed;   ///< photo under a press that hasn't become a gesture yet
-    std::optional<PhotoId> dragged;   ///< photo being slid along the string
-    double pressTime = 0;             ///< scene time of the press
-    QPointF downAt;                   ///< where the press went down
-    double moved = 0;                 ///< farthest the pointer has been from `downAt`
-    QPointF mouse{-999, -999};        ///< the pointer, view points (far away when not tracked)
-    QPointF lastMouse{-999, -999};    ///< the pointer at the previous step
+    std::optional<int> grabbed;     ///< rope index held by the pointer
+    QPointF grabOffset;             ///< pointer + offset = where the held point goes
+    std::optional<PhotoId> pressed; ///< photo under a press that hasn't become a gesture yet
+    std::optional<PhotoId> dragged; ///< photo being slid along the string
+    double pressTime = 0;           ///< scene time of the press
+    QPointF downAt;                 ///< where the press went down
+    double moved = 0;               ///< farthest the pointer has been from `downAt`
+    QPointF mouse{-999, -999};      ///< the pointer, view points (far away when not tracked)
+    QPointF lastMouse{-999, -999};  ///< the pointer at the previous step
 
     /// Lets go of everything the press took.
     void end()

@@ -26,15 +26,13 @@ void StringState::loadPins()
 
 void StringState::savePins() const
 {
-    if (demo)
-        return;
+    if (demo) return;
     Defaults::shared().setValue(pinsKey, pinsToStored(rope.pins, size));
 }
 
 void StringState::addNail(int index)
 {
-    if (index < 1 || index > n - 2)
-        return;
+    if (index < 1 || index > n - 2) return;
     for (const auto& [k, p] : rope.pins) {
         if (std::abs(k - index) <= 2) {
             showToast(QStringLiteral("Too close to another nail"));
@@ -43,8 +41,7 @@ void StringState::addNail(int index)
     }
     rope.pins[index] = clampPin(rope.pts[size_t(index)]);
     for (const auto& ph : photos)
-        if (ph->r.at == index)
-            ph->r.at = photos.freeIndex(rope, rope.pts[size_t(index)]);
+        if (ph->r.at == index) ph->r.at = photos.freeIndex(rope, rope.pts[size_t(index)]);
     savePins();
     save(); // photos may have moved off the new nail
     Sound::snap(0.5);
@@ -52,11 +49,9 @@ void StringState::addNail(int index)
 
 void StringState::removeNail(int index)
 {
-    if (index < 1 || index > n - 2 || !rope.isNail(index))
-        return;
+    if (index < 1 || index > n - 2 || !rope.isNail(index)) return;
     rope.pins.erase(index);
-    if (gesture.grabbed == index)
-        gesture.grabbed.reset();
+    if (gesture.grabbed == index) gesture.grabbed.reset();
     savePins();
     Sound::rustle(0.4);
 }
@@ -65,8 +60,7 @@ void StringState::toggleNail()
 {
     // A photo being pressed or slid holds its own rope point; nails are only toggled on a
     // point the user holds directly.
-    if (gesture.dragged || gesture.pressed || !gesture.grabbed)
-        return;
+    if (gesture.dragged || gesture.pressed || !gesture.grabbed) return;
     if (rope.isNail(*gesture.grabbed))
         removeNail(*gesture.grabbed);
     else
@@ -76,8 +70,7 @@ void StringState::toggleNail()
 std::optional<int> StringState::pinNear(QPointF p, double r) const
 {
     for (const auto& [k, pos] : rope.pins) // ascending: the lowest index wins
-        if (len(pos - p) <= r)
-            return k;
+        if (len(pos - p) <= r) return k;
     return std::nullopt;
 }
 
@@ -85,8 +78,7 @@ void StringState::resetNails(bool keepEnds)
 {
     std::map<int, QPointF> ends;
     for (int k : {0, n - 1})
-        if (auto it = rope.pins.find(k); it != rope.pins.end())
-            ends.insert(*it);
+        if (auto it = rope.pins.find(k); it != rope.pins.end()) ends.insert(*it);
     rope.pins = keepEnds ? ends : std::map<int, QPointF>{};
     savePins();
     layoutRope();

@@ -25,9 +25,8 @@ std::optional<QList<double>> numbers(const QVariant& v)
     for (const QVariant& item : items) {
         bool ok = false;
         const double d = item.typeId() == QMetaType::QString ? item.toString().trimmed().toDouble(&ok)
-                                                              : item.toDouble(&ok);
-        if (!ok)
-            return std::nullopt;
+                                                             : item.toDouble(&ok);
+        if (!ok) return std::nullopt;
         out << d;
     }
     return out;
@@ -38,18 +37,13 @@ std::optional<QList<double>> numbers(const QVariant& v)
 std::optional<int> parseRopeIndex(QStringView key)
 {
     QStringView digits = key;
-    if (digits.startsWith(u'+') || digits.startsWith(u'-'))
-        digits = digits.mid(1);
-    if (digits.isEmpty() || digits.size() > 9)
-        return std::nullopt;
+    if (digits.startsWith(u'+') || digits.startsWith(u'-')) digits = digits.mid(1);
+    if (digits.isEmpty() || digits.size() > 9) return std::nullopt;
     for (QChar c : digits)
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
+        if (c < u'0' || c > u'9') return std::nullopt;
     int value = digits.toInt();
-    if (key.startsWith(u'-'))
-        value = -value;
-    if (value < 0 || value >= Rope::n)
-        return std::nullopt;
+    if (key.startsWith(u'-')) value = -value;
+    if (value < 0 || value >= Rope::n) return std::nullopt;
     return value;
 }
 
@@ -73,15 +67,12 @@ std::map<int, QPointF> pinsFromStored(const std::optional<QVariantMap>& stored, 
         for (const auto& [key, list] : lists) {
             const auto index = parseRopeIndex(key);
             // A non-finite fraction would poison the whole chain; such an entry is skipped.
-            if (!index || list.size() != 2 || !std::isfinite(list[0]) || !std::isfinite(list[1]))
-                continue;
+            if (!index || list.size() != 2 || !std::isfinite(list[0]) || !std::isfinite(list[1])) continue;
             pins[*index] = Rope::clampPin(QPointF(list[0] * w, list[1] * h), size);
         }
     }
-    if (!pins.count(0))
-        pins[0] = QPointF(0.04 * w, 46);
-    if (!pins.count(Rope::n - 1))
-        pins[Rope::n - 1] = QPointF(0.96 * w, 46);
+    if (!pins.count(0)) pins[0] = QPointF(0.04 * w, 46);
+    if (!pins.count(Rope::n - 1)) pins[Rope::n - 1] = QPointF(0.96 * w, 46);
     return pins;
 }
 

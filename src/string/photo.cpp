@@ -10,8 +10,7 @@
 std::unique_ptr<Photo> Photo::make(const PhotoRecord& record)
 {
     auto image = loadImage(photoURL(record.file), thumbSize);
-    if (!image || image->isNull())
-        return nullptr;
+    if (!image || image->isNull()) return nullptr;
     return std::make_unique<Photo>(record, std::move(*image));
 }
 
@@ -37,8 +36,7 @@ CardLayout Photo::layout() const
 double Photo::developed(ReferenceSeconds now) const
 {
     const double seconds = cfg().developSeconds();
-    if (seconds == 0)
-        return 1;
+    if (seconds == 0) return 1;
     return std::clamp((now - r.added) / seconds, 0.0, 1.0);
 }
 

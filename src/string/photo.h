@@ -1,7 +1,7 @@
 #pragma once
 
-#include "string/card_layout.h"
 #include "store/photo_record.h"
+#include "string/card_layout.h"
 
 #include <QImage>
 #include <QPointF>
@@ -33,15 +33,15 @@ public:
     Photo(const PhotoRecord& record, QImage thumb);
 
     PhotoRecord r;
-    QImage thumb;            ///< at most `thumbSize` pixels on its longer side
-    double angle = 0;        ///< radians
-    double spin = 0;         ///< radians per second
-    QPointF lastV;           ///< the rope point's velocity at the previous step, points/s
-    double flip = 0;         ///< turn-over progress: 0 front, 1 back
+    QImage thumb;     ///< at most `thumbSize` pixels on its longer side
+    double angle = 0; ///< radians
+    double spin = 0;  ///< radians per second
+    QPointF lastV;    ///< the rope point's velocity at the previous step, points/s
+    double flip = 0;  ///< turn-over progress: 0 front, 1 back
     double flipTarget = 0;
-    bool lifted = false;     ///< shown large in the lift view (not simulated, weighed or hit)
-    double lastRustle = 0;   ///< scene time of the swing's last rustle
-    int version = 0;         ///< raised by every saved edit, so cached cards are rebuilt
+    bool lifted = false;   ///< shown large in the lift view (not simulated, weighed or hit)
+    double lastRustle = 0; ///< scene time of the swing's last rustle
+    int version = 0;       ///< raised by every saved edit, so cached cards are rebuilt
 
     PhotoId id() const { return r.id; }
     /// Picture width over height.

@@ -17,8 +17,7 @@ Photo& PhotoList::hang(std::unique_ptr<Photo> photo)
 std::unique_ptr<Photo> PhotoList::takeDown(const PhotoId& id)
 {
     auto it = std::find_if(items_.begin(), items_.end(), [&id](const auto& ph) { return ph->id() == id; });
-    if (it == items_.end())
-        return nullptr;
+    if (it == items_.end()) return nullptr;
     std::unique_ptr<Photo> gone = std::move(*it);
     items_.erase(it);
     return gone;
@@ -27,16 +26,14 @@ std::unique_ptr<Photo> PhotoList::takeDown(const PhotoId& id)
 Photo* PhotoList::find(const PhotoId& id) const
 {
     for (const auto& ph : items_)
-        if (ph->id() == id)
-            return ph.get();
+        if (ph->id() == id) return ph.get();
     return nullptr;
 }
 
 Photo* PhotoList::firstSample() const
 {
     for (const auto& ph : items_)
-        if (ph->r.isSample())
-            return ph.get();
+        if (ph->r.isSample()) return ph.get();
     return nullptr;
 }
 
@@ -68,18 +65,15 @@ int PhotoList::freeIndex(const Rope& rope, QPointF p) const
         bool clear = true;
         for (const auto& [k, pos] : rope.pins)
             clear = clear && std::abs(k - i) >= 2;
-        if (!clear)
-            continue;
+        if (!clear) continue;
         candidates.push_back(i);
         bool roomy = true;
         for (const auto& ph : items_)
             roomy = roomy && std::abs(ph->r.at - i) >= 4;
-        if (roomy)
-            free.push_back(i);
+        if (roomy) free.push_back(i);
     }
     const std::vector<int>& pool = free.empty() ? candidates : free;
-    if (pool.empty())
-        return Rope::middle;
+    if (pool.empty()) return Rope::middle;
     int best = pool.front();
     double bestD = len(rope.pts[size_t(best)] - p);
     for (int i : pool) {
@@ -97,8 +91,7 @@ int PhotoList::index(const Rope& rope, QPointF p)
     int best = -1;
     double bestD = 0;
     for (int i = 1; i <= Rope::n - 2; ++i) {
-        if (rope.isNail(i))
-            continue;
+        if (rope.isNail(i)) continue;
         const double d = len(rope.pts[size_t(i)] - p);
         if (best < 0 || d < bestD) {
             best = i;
@@ -137,8 +130,7 @@ Photo* PhotoList::at(const Rope& rope, QPointF p) const
 {
     for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
         Photo& ph = **it;
-        if (!ph.lifted && hits(rope, ph, p))
-            return &ph;
+        if (!ph.lifted && hits(rope, ph, p)) return &ph;
     }
     return nullptr;
 }

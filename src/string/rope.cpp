@@ -7,13 +7,13 @@
 
 namespace {
 
-constexpr double damping = 0.985;      // share of last step's velocity kept
-constexpr double gravity = 1400;       // points/s²
-constexpr double cardGravity = 900;    // extra pull per unit of card load
-constexpr double snowGravity = 30;     // extra pull per unit of snow resting on a point
-constexpr double brushRadius = 36;     // the pointer pushes points this close
-constexpr double brushShare = 0.22;    // ... by this share of its own movement
-constexpr double brushMaxSpeed = 250;  // a faster jump (pointer entering from afar) brushes nothing
+constexpr double damping = 0.985;     // share of last step's velocity kept
+constexpr double gravity = 1400;      // points/s²
+constexpr double cardGravity = 900;   // extra pull per unit of card load
+constexpr double snowGravity = 30;    // extra pull per unit of snow resting on a point
+constexpr double brushRadius = 36;    // the pointer pushes points this close
+constexpr double brushShare = 0.22;   // ... by this share of its own movement
+constexpr double brushMaxSpeed = 250; // a faster jump (pointer entering from afar) brushes nothing
 constexpr int constraintPasses = 30;
 
 } // namespace
@@ -22,12 +22,12 @@ void Rope::layoutStraight()
 {
     // Each point lies on the straight line between the nearest nails on either side.
     for (int b = 0; b < n; ++b) {
-        auto after = pins.lower_bound(b);           // smallest nail index >= b
+        auto after = pins.lower_bound(b); // smallest nail index >= b
         if (after != pins.end() && after->first == b) {
             pts[b] = after->second;
             continue;
         }
-        auto before = std::prev(after);             // largest nail index < b (0 is always a nail)
+        auto before = std::prev(after); // largest nail index < b (0 is always a nail)
         const double f = double(b - before->first) / double(after->first - before->first);
         pts[b] = before->second + (after->second - before->second) * f;
     }
@@ -46,17 +46,14 @@ void Rope::step(const StepInput& in)
     const double speed = len(in.mouseMove);
 
     for (int i = 0; i < n; ++i) {
-        if (isNail(i) || in.grabbed == i)
-            continue;
+        if (isNail(i) || in.grabbed == i) continue;
         const QPointF cur = pts[i];
         const QPointF prev = old[i];
         old[i] = cur;
         QPointF p = cur + (cur - prev) * damping;
         double g = gravity;
-        if (in.load)
-            g += cardGravity * (*in.load)[i];
-        if (in.snow)
-            g += snowGravity * (*in.snow)[i];
+        if (in.load) g += cardGravity * (*in.load)[i];
+        if (in.snow) g += snowGravity * (*in.snow)[i];
         p.ry() += g * dt2;
         p.rx() += in.wind * (0.75 + 0.25 * std::sin(0.25 * i + 1.1 * in.time)) * dt2;
         if (!in.grabbed && speed < brushMaxSpeed && len(p - in.mouse) < brushRadius)
@@ -68,8 +65,7 @@ void Rope::step(const StepInput& in)
         const int k = *in.grabbed;
         if (isNail(k)) {
             pins[k] = clampPin(in.heldTarget, in.bounds);
-            if (k == 0 || k == n - 1)
-                updateLength(in.lengthFactor);
+            if (k == 0 || k == n - 1) updateLength(in.lengthFactor);
         } else {
             // Follows the pointer exactly; keeps the velocity of its last move when let go.
             old[k] = pts[k];
@@ -83,8 +79,7 @@ void Rope::step(const StepInput& in)
         old[k] = p;
         fixed[k] = true;
     }
-    if (in.grabbed)
-        fixed[*in.grabbed] = true;
+    if (in.grabbed) fixed[*in.grabbed] = true;
 
     solveConstraints(fixed);
 }
@@ -97,8 +92,7 @@ void Rope::solveConstraints(const std::array<bool, n>& fixed)
         for (int l = 0; l < n - 1; ++l) {
             const bool fa = fixed[l];
             const bool fb = fixed[l + 1];
-            if (fa && fb)
-                continue;
+            if (fa && fb) continue;
             const QPointF delta = pts[l + 1] - pts[l];
             const double dist = std::max(len(delta), 0.001);
             const double c = (dist - seg) / dist;
@@ -108,8 +102,7 @@ void Rope::solveConstraints(const std::array<bool, n>& fixed)
             }
             const QPointF corr = delta * (c * (fb ? 1.0 : 0.5));
             pts[l] += corr;
-            if (!fb)
-                pts[l + 1] -= corr;
+            if (!fb) pts[l + 1] -= corr;
         }
     }
 }
@@ -118,8 +111,7 @@ QPainterPath Rope::ropePath() const
 {
     QPainterPath path(pts[0]);
     for (int k = 1; k < n - 1; ++k) {
-        if (isNail(k))
-            path.lineTo(pts[k]);
+        if (isNail(k)) path.lineTo(pts[k]);
         path.quadTo(pts[k], (pts[k] + pts[k + 1]) * 0.5);
     }
     path.lineTo(pts[n - 1]);
@@ -137,8 +129,7 @@ std::optional<int> Rope::nearestPoint(QPointF p, double r) const
             bestD = d;
         }
     }
-    if (bestD > r)
-        return std::nullopt;
+    if (bestD > r) return std::nullopt;
     return best;
 }
 

@@ -26,23 +26,23 @@ public:
     static constexpr int middle = 30;
     using Points = std::array<QPointF, n>;
 
-    Points pts{};                 ///< where each point is
-    Points old{};                 ///< where it was one step ago (velocity = pts − old per step)
-    double seg = 10;              ///< rest length of each of the 59 segments
-    std::map<int, QPointF> pins;  ///< nails: rope index → fixed position
-    bool laidOut = false;         ///< `pts`/`old` hold a chain (false until the first layout)
+    Points pts{};                ///< where each point is
+    Points old{};                ///< where it was one step ago (velocity = pts − old per step)
+    double seg = 10;             ///< rest length of each of the 59 segments
+    std::map<int, QPointF> pins; ///< nails: rope index → fixed position
+    bool laidOut = false;        ///< `pts`/`old` hold a chain (false until the first layout)
 
     /// What one step needs from the world around the chain.
     struct StepInput
     {
-        double time = 0;                 ///< scene time after this step's advance
-        double wind = 0;                 ///< horizontal breeze force this step
-        QPointF mouse;                   ///< pointer, view coordinates
-        QPointF mouseMove;               ///< pointer movement since the previous step
-        std::optional<int> grabbed;      ///< held rope index
-        QPointF heldTarget;              ///< where the pointer wants the held point
-        QSizeF bounds;                   ///< the view's size, for keeping nails inside it
-        double lengthFactor = 1.06;      ///< rope length over span, used when an end nail moves
+        double time = 0;                             ///< scene time after this step's advance
+        double wind = 0;                             ///< horizontal breeze force this step
+        QPointF mouse;                               ///< pointer, view coordinates
+        QPointF mouseMove;                           ///< pointer movement since the previous step
+        std::optional<int> grabbed;                  ///< held rope index
+        QPointF heldTarget;                          ///< where the pointer wants the held point
+        QSizeF bounds;                               ///< the view's size, for keeping nails inside it
+        double lengthFactor = 1.06;                  ///< rope length over span, used when an end nail moves
         const std::array<double, n>* load = nullptr; ///< card weight per index (none: no cards)
         const std::array<double, n>* snow = nullptr; ///< snow resting per index (none: no snow)
     };

@@ -6,16 +6,15 @@
 
 namespace {
 
-constexpr double skySeconds = 30;   // the night is looked up again after this much scene time
-constexpr double idleAfter = 40;    // seconds without input before the breeze blows
-constexpr double idleUntil = 240;   // and after which it stops again
-constexpr double awayAfter = 600;   // seconds without input after which the user is away
+constexpr double skySeconds = 30; // the night is looked up again after this much scene time
+constexpr double idleAfter = 40;  // seconds without input before the breeze blows
+constexpr double idleUntil = 240; // and after which it stops again
+constexpr double awayAfter = 600; // seconds without input after which the user is away
 
 std::optional<Sky::LatLon> storedLocation()
 {
     const Defaults& store = Defaults::shared();
-    if (!store.contains(QStringLiteral("lat")))
-        return std::nullopt;
+    if (!store.contains(QStringLiteral("lat"))) return std::nullopt;
     return Sky::LatLon{store.real(QStringLiteral("lat")), store.real(QStringLiteral("lon"))};
 }
 

@@ -17,19 +17,19 @@ struct SceneClock
     /// Lights and decorations animate this long after the pointer was last near.
     static constexpr double awakeSeconds = 20;
 
-    double time = 0;                  ///< the scene's own clock, seconds
-    double lastClock = 0;             ///< uptime at the last refresh
-    double lastSky = -999;            ///< `time` of the last night check
+    double time = 0;       ///< the scene's own clock, seconds
+    double lastClock = 0;  ///< uptime at the last refresh
+    double lastSky = -999; ///< `time` of the last night check
     bool night = false;
-    bool idle = false;                ///< no input for 40 s (and not yet 240 s): the breeze blows
-    bool away = false;                ///< no input for ten minutes
-    double lastNear = 0;              ///< `time` the pointer was last near the string
+    bool idle = false;   ///< no input for 40 s (and not yet 240 s): the breeze blows
+    bool away = false;   ///< no input for ten minutes
+    double lastNear = 0; ///< `time` the pointer was last near the string
     bool awake = true;
     std::optional<Festival> festival;
-    QString todayMD;                  ///< today as "MM-dd"
-    double lightLevel = 0;            ///< fairy light fade, 0…1
-    double breeze = 0;                ///< idle breeze strength, 0…1
-    bool pendingSave = false;         ///< the records changed and are written at the next refresh
+    QString todayMD;          ///< today as "MM-dd"
+    double lightLevel = 0;    ///< fairy light fade, 0…1
+    double breeze = 0;        ///< idle breeze strength, 0…1
+    bool pendingSave = false; ///< the records changed and are written at the next refresh
 
     /// Takes in the wall-clock `now`, the seconds since the user's last input and the setting of
     /// `festivalSetting`: a new day (or `force`) looks up the festival again, and every 30 s of

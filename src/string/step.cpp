@@ -23,8 +23,7 @@ double toward(double value, double target, double maxStep)
 
 Photo* StringState::step()
 {
-    if (!rope.laidOut)
-        return nullptr;
+    if (!rope.laidOut) return nullptr;
     const Config& c = cfg();
     clock.time += Rope::dt;
 
@@ -38,8 +37,8 @@ Photo* StringState::step()
     // A press held still lifts the photo. Should the lift not show (no screen), the photo stays
     // pressed and the next step asks again.
     Photo* lift = nullptr;
-    if (Photo* pressed = pressedPhoto();
-        pressed && !pressed->lifted && gesture.moved <= liftStillness && clock.time - gesture.pressTime > liftHold)
+    if (Photo* pressed = pressedPhoto(); pressed && !pressed->lifted && gesture.moved <= liftStillness &&
+                                         clock.time - gesture.pressTime > liftHold)
         lift = pressed;
 
     // A slid photo hangs from whichever free point is nearest the pointer, and that point is
@@ -53,16 +52,16 @@ Photo* StringState::step()
     std::array<double, n> load{};
     bool loaded = false;
     for (const auto& ph : photos) {
-        if (ph->lifted)
-            continue;
+        if (ph->lifted) continue;
         const QSizeF s = ph->layout().size;
         load[size_t(ph->r.at)] += s.width() * s.height() / 24500;
         loaded = true;
     }
 
     const double t = clock.time;
-    const double wind = c.breezeStrength * clock.breeze * 260 *
-                        (0.55 * std::sin(0.55 * t) + 0.3 * std::sin(1.33 * t + 1.2) + 0.35 * std::sin(0.21 * t + 2));
+    const double wind =
+        c.breezeStrength * clock.breeze * 260 *
+        (0.55 * std::sin(0.55 * t) + 0.3 * std::sin(1.33 * t + 1.2) + 0.35 * std::sin(0.21 * t + 2));
 
     Rope::StepInput in;
     in.time = t;
@@ -79,12 +78,10 @@ Photo* StringState::step()
 
     const double speed = len(d);
     for (const auto& ph : photos)
-        if (!ph->lifted)
-            swing(*ph, wind, d, speed);
+        if (!ph->lifted) swing(*ph, wind, d, speed);
     // Particles move here, once they exist.
 
-    if (toast && toast->until < clock.time)
-        toast.reset();
+    if (toast && toast->until < clock.time) toast.reset();
     return lift;
 }
 
@@ -103,8 +100,7 @@ void StringState::swing(Photo& ph, double wind, QPointF d, double speed)
     const double reach = ph.layout().size.height() / 2 + 6;
     const double th = ph.angle;
     ph.spin += -((1400 - a.y()) * std::sin(th) + (a.x() - 0.7 * wind) * std::cos(th)) / reach * dt;
-    if (!gesture.dragged && speed < 250 && PhotoList::hits(rope, ph, gesture.mouse))
-        ph.spin += d.x() * 0.012;
+    if (!gesture.dragged && speed < 250 && PhotoList::hits(rope, ph, gesture.mouse)) ph.spin += d.x() * 0.012;
     ph.spin *= 0.986;
     ph.angle = std::clamp(ph.angle + ph.spin * dt, -1.4, 1.4);
 

@@ -22,22 +22,19 @@ void StringState::layoutRope()
     loadPins();
     rope.layoutStraight();
     for (const auto& ph : photos)
-        if (rope.isNail(ph->r.at))
-            ph->r.at = photos.freeIndex(rope, rope.pts[size_t(ph->r.at)]);
+        if (rope.isNail(ph->r.at)) ph->r.at = photos.freeIndex(rope, rope.pts[size_t(ph->r.at)]);
     updateLength();
 }
 
 void StringState::updateLength()
 {
-    if (!rope.pins.count(0) || !rope.pins.count(n - 1))
-        return;
+    if (!rope.pins.count(0) || !rope.pins.count(n - 1)) return;
     rope.updateLength(demo ? demoSlack : 1 + cfg().sag);
 }
 
 QRectF StringState::contentBox() const
 {
-    if (!rope.laidOut)
-        return {};
+    if (!rope.laidOut) return {};
     const QRectF b = rope.bounds();
     // Room for cards swinging out sideways and hanging below (the widest card, or the card
     // width of the size setting while none hangs).
@@ -58,8 +55,7 @@ QRectF StringState::contentBox() const
 std::vector<QPointF> StringState::lightPoints() const
 {
     std::vector<QPointF> out;
-    if (!rope.laidOut)
-        return out;
+    if (!rope.laidOut) return out;
     double next = 20;
     for (int i = 0; i + 1 < n; ++i) {
         const QPointF a = rope.pts[size_t(i)], b = rope.pts[size_t(i + 1)];
@@ -76,16 +72,13 @@ std::vector<QPointF> StringState::lightPoints() const
 std::vector<int> StringState::decorationSpots(int first, int step) const
 {
     std::vector<int> out;
-    if (step <= 0)
-        return out;
+    if (step <= 0) return out;
     for (int i = first; i < Rope::lastPlace; i += step) {
-        if (rope.isNail(i))
-            continue;
+        if (rope.isNail(i)) continue;
         bool clear = true;
         for (const auto& ph : photos)
             clear = clear && (ph->lifted || std::abs(ph->r.at - i) > 3);
-        if (clear)
-            out.push_back(i);
+        if (clear) out.push_back(i);
     }
     return out;
 }
@@ -107,8 +100,7 @@ void StringState::pluck()
     // Moving the previous positions down gives the Verlet chain an upward flick, largest in
     // the middle.
     for (int i = 1; i < n - 1; ++i) {
-        if (rope.isNail(i))
-            continue;
+        if (rope.isNail(i)) continue;
         rope.old[size_t(i)].ry() += 7 * std::sin(std::numbers::pi * i / (n - 1));
     }
     for (const auto& ph : photos)
@@ -120,8 +112,7 @@ void StringState::pluck()
 
 void StringState::save() const
 {
-    if (!demo)
-        Library::save(photos.records());
+    if (!demo) Library::save(photos.records());
 }
 
 void StringState::refreshClock(const QDateTime& now, double secondsSinceInput, bool force)

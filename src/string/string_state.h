@@ -36,17 +36,17 @@ public:
     /// The demonstration string hangs just slack, whatever the sag setting.
     static constexpr double demoSlack = 1.025;
 
-    Rope rope;                       ///< `pts`, `old`, `seg`, `pins`
+    Rope rope; ///< `pts`, `old`, `seg`, `pins`
     PhotoList photos;
     Gesture gesture;
     SceneClock clock;
-    std::array<double, n> snow{};    ///< snow resting on each rope point
+    std::array<double, n> snow{}; ///< snow resting on each rope point
     std::optional<Toast> toast;
-    double motion = 1;               ///< largest point move in the last step
-    int lastDevStep = -1;            ///< develop stages of all prints at the last redraw
-    QRectF lastDirty;                ///< the content box at the last redraw
-    QSizeF size;                     ///< the view's size
-    bool demo = false;               ///< the welcome window's string: never saves, no menus
+    double motion = 1;    ///< largest point move in the last step
+    int lastDevStep = -1; ///< develop stages of all prints at the last redraw
+    QRectF lastDirty;     ///< the content box at the last redraw
+    QSizeF size;          ///< the view's size
+    bool demo = false;    ///< the welcome window's string: never saves, no menus
     /// The window is raised in front of all windows. The touch band is left out there, so only
     /// the string itself takes clicks in front of other windows.
     bool inFront = false;

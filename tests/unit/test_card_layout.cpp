@@ -54,8 +54,7 @@ TEST(CardLayout, WorkedExamples)
         EXPECT_NEAR(l.size.height(), c.height, 0.001);
         expectRect(l.image, c.image, "image");
         ASSERT_EQ(l.strip.has_value(), c.strip.has_value());
-        if (c.strip)
-            expectRect(*l.strip, *c.strip, "strip");
+        if (c.strip) expectRect(*l.strip, *c.strip, "strip");
     }
 }
 

@@ -43,10 +43,16 @@ TEST_F(ConfigLoad, FreshStoreGivesTheDefaults)
 
 TEST_F(ConfigLoad, DerivedTables)
 {
-    struct Case { const char* size; double width; const char* develop; double seconds; };
-    for (const Case& k : {Case{"small", 116, "off", 0}, Case{"medium", 144, "quick", 25},
-                          Case{"large", 176, "natural", 150}, Case{"huge", 144, "slow", 150},
-                          Case{"", 144, "", 150}}) {
+    struct Case
+    {
+        const char* size;
+        double width;
+        const char* develop;
+        double seconds;
+    };
+    for (const Case& k :
+         {Case{"small", 116, "off", 0}, Case{"medium", 144, "quick", 25}, Case{"large", 176, "natural", 150},
+          Case{"huge", 144, "slow", 150}, Case{"", 144, "", 150}}) {
         store.setValue("size", QString::fromLatin1(k.size));
         store.setValue("develop", QString::fromLatin1(k.develop));
         const Config c = Config::load(store);

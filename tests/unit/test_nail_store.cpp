@@ -8,7 +8,11 @@ const QSizeF view(1000, 600);
 
 TEST(NailStore, RopeIndexKeys)
 {
-    struct Case { const char* key; std::optional<int> index; };
+    struct Case
+    {
+        const char* key;
+        std::optional<int> index;
+    };
     for (const Case& c : {Case{"0", 0}, Case{"59", 59}, Case{"+17", 17}, Case{"-0", 0}, Case{"007", 7},
                           Case{"60", std::nullopt}, Case{"-1", std::nullopt}, Case{"", std::nullopt},
                           Case{"+", std::nullopt}, Case{"abc", std::nullopt}, Case{"1.5", std::nullopt},
@@ -19,8 +23,8 @@ TEST(NailStore, RopeIndexKeys)
 
 TEST(NailStore, StoredFractionsArePlacedAndPulledInside)
 {
-    const QVariantMap stored{{"0", QStringList{"0.5", "0.1"}}, {"59", QStringList{"2.0", "0.9"}},
-                             {"25", QVariantList{0.3, 0.2}}};
+    const QVariantMap stored{
+        {"0", QStringList{"0.5", "0.1"}}, {"59", QStringList{"2.0", "0.9"}}, {"25", QVariantList{0.3, 0.2}}};
     const auto pins = pinsFromStored(stored, view);
     ASSERT_EQ(pins.size(), 3u);
     EXPECT_EQ(pins.at(0), QPointF(500, 60));
@@ -34,9 +38,11 @@ TEST(NailStore, MissingOrUnreadableMapsGiveTheDefaultEnds)
     EXPECT_EQ(pinsFromStored(std::nullopt, view), ends);
     EXPECT_EQ(pinsFromStored(QVariantMap{{"abc", QStringList{"0.5", "0.5"}}}, view), ends);
     // One value that isn't a list of numbers spoils the whole map.
-    EXPECT_EQ(pinsFromStored(QVariantMap{{"0", QStringList{"0.1", "0.1"}}, {"30", QString("abc")}}, view), ends);
-    EXPECT_EQ(pinsFromStored(QVariantMap{{"0", QStringList{"0.1", "x"}}, {"59", QStringList{"0.9", "0.1"}}}, view),
+    EXPECT_EQ(pinsFromStored(QVariantMap{{"0", QStringList{"0.1", "0.1"}}, {"30", QString("abc")}}, view),
               ends);
+    EXPECT_EQ(
+        pinsFromStored(QVariantMap{{"0", QStringList{"0.1", "x"}}, {"59", QStringList{"0.9", "0.1"}}}, view),
+        ends);
 }
 
 TEST(NailStore, BadEntriesAreSkippedOneByOne)

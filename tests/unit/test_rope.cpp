@@ -138,7 +138,8 @@ TEST(RopeStep, HeldNailStaysInsideTheViewButAHeldPointFollowsAnywhere)
 
 TEST(RopeStep, PointerBrushesOnlyAtHumanSpeeds)
 {
-    for (const auto& [move, expectPush] : {std::pair{QPointF(0, 20), true}, std::pair{QPointF(0, 260), false}}) {
+    for (const auto& [move, expectPush] :
+         {std::pair{QPointF(0, 20), true}, std::pair{QPointF(0, 260), false}}) {
         Rope r = straightRope(QPointF(0, 50), QPointF(590, 50), 1.0);
         Rope::StepInput in = quiet();
         in.mouse = r.pts[30];
@@ -165,7 +166,10 @@ TEST(RopeGeometry, NearestPointAndItsReach)
 TEST(RopeGeometry, ClampPinTable)
 {
     const QSizeF view(1000, 600);
-    struct Case { QPointF in, out; };
+    struct Case
+    {
+        QPointF in, out;
+    };
     for (const Case& c : {Case{{500, 60}, {500, 60}}, Case{{-50, -5}, {8, 8}}, Case{{2000, 900}, {992, 330}},
                           Case{{992, 330}, {992, 330}}}) {
         EXPECT_EQ(Rope::clampPin(c.in, view), c.out);

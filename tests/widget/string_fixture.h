@@ -4,11 +4,11 @@
 #include "support/temp_store.h"
 
 #include "almanac/sound.h"
-#include "store/library.h"
 #include "interaction/drops.h"
 #include "interaction/hanging.h"
 #include "interaction/lift.h"
 #include "interaction/resize.h"
+#include "store/library.h"
 #include "string/view/string_view.h"
 
 #include <QTemporaryDir>

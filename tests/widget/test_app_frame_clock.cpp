@@ -57,7 +57,8 @@ TEST_F(AppFrameClock, FindMyStringHoldsInFrontForEightSeconds)
     frame({});
     EXPECT_TRUE(windows.front);
     ASSERT_TRUE(app->view->state().toast.has_value());
-    EXPECT_TRUE(app->view->state().toast->text.startsWith("Your string lives here, behind your windows. Hold ⌃⌥"));
+    EXPECT_TRUE(
+        app->view->state().toast->text.startsWith("Your string lives here, behind your windows. Hold ⌃⌥"));
     frame({}, 7.9);
     EXPECT_TRUE(windows.front);
     frame({}, 0.2);

@@ -1,9 +1,9 @@
 #include "cards/card_cache.h"
-#include "string/card_layout.h"
 #include "cards/card_render.h"
 #include "cards/fonts.h"
-#include "store/palettes.h"
 #include "store/image_import.h"
+#include "store/palettes.h"
+#include "string/card_layout.h"
 #include "string/photo.h"
 #include "support/temp_store.h"
 
@@ -180,8 +180,7 @@ TextPixels textPixels(const QImage& back, const QRectF& area)
         for (int x = std::max(px.left(), 0); x <= std::min(px.right(), back.width() - 1); ++x) {
             const QColor c = back.pixelColor(x, y);
             // Only well-covered pixels: faint edges of ink and of grey look alike.
-            if (double(c.greenF()) > 0.75)
-                continue;
+            if (double(c.greenF()) > 0.75) continue;
             if (c.blueF() > c.redF())
                 ++n.ink;
             else
@@ -241,8 +240,7 @@ TEST_F(CardRender, LongNoteStopsAtTheTextBox)
     for (int y = 0; y < back.height(); ++y)
         for (int x = 0; x < back.width(); ++x) {
             const QColor c = back.pixelColor(x, y);
-            if (double(c.blueF() - c.redF()) > 0.02)
-                lowest = y;
+            if (double(c.blueF() - c.redF()) > 0.02) lowest = y;
         }
     ASSERT_GE(lowest, 0);
     // Written down to the last line that fits, and not a line further.

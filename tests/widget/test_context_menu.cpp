@@ -106,7 +106,8 @@ TEST_F(ContextMenu, TheBareStringOffersANailCommandByPlace)
     };
     for (const Case& c :
          {Case{"on the left end nail", view->state().rope.pins.at(0), {"-", "Add Photos…", "Settings…"}, {}},
-          Case{"on the right end nail", view->state().rope.pins.at(59), {"-", "Add Photos…", "Settings…"}, {}},
+          Case{
+              "on the right end nail", view->state().rope.pins.at(59), {"-", "Add Photos…", "Settings…"}, {}},
           Case{"20 points below point 20",
                mid + QPointF(0, 20),
                {"Add Nail Here", "-", "Add Photos…", "Settings…"},
@@ -270,7 +271,9 @@ TEST_F(AddPhotosCommand, TheTrayMenuOffersItAndChosenFilesHangFromTheMiddleOfASh
     ASSERT_EQ(view.state().photos.size(), 3u);
     const double middle = view.state().rope.pts[30].x();
     for (size_t k = 0; k < 3; ++k)
-        EXPECT_NEAR(view.state().rope.pts[size_t(view.state().photos[k].r.at)].x(), middle + 150.0 * double(k), 13) << k;
+        EXPECT_NEAR(view.state().rope.pts[size_t(view.state().photos[k].r.at)].x(),
+                    middle + 150.0 * double(k), 13)
+            << k;
 
     // Settings… on the string's menu reaches the application (which, for now, finds the string).
     view.state().toast.reset();

@@ -65,7 +65,8 @@ protected:
     {
         const ScopedEnv none("STRANDEL_RESOURCES", std::nullopt);
         registerFonts();
-        ASSERT_TRUE(systemHas("Kalam")) << "resources/Fonts was not registered from " << ownResources().toStdString();
+        ASSERT_TRUE(systemHas("Kalam"))
+            << "resources/Fonts was not registered from " << ownResources().toStdString();
     }
 };
 
@@ -142,10 +143,10 @@ TEST_F(Fonts, WithoutAFontNameTheSettingChooses)
 
 TEST_F(Fonts, CharactersTheFontLacksAreDrawnFromKalamThenFarsanAtTheFontsSize)
 {
-    const char32_t ka = U'\u0915';     // DEVANAGARI LETTER KA
-    const char32_t gujKa = U'\u0A95';  // GUJARATI LETTER KA
+    const char32_t ka = U'\u0915';    // DEVANAGARI LETTER KA
+    const char32_t gujKa = U'\u0A95'; // GUJARATI LETTER KA
     const char32_t micro = U'\u00B5';
-    const char32_t litre = U'\u2113';  // SCRIPT SMALL L
+    const char32_t litre = U'\u2113'; // SCRIPT SMALL L
     const char32_t cCircumflex = U'\u0109';
     const auto has = [](const char* family, char32_t c) {
         return QRawFont::fromFont(QFont(QLatin1String(family))).supportsCharacter(c);
@@ -214,8 +215,7 @@ TEST_F(Fonts, WordmarkIsTheShippedFrauncesFace)
 QByteArray renamedFont(const QString& file, const QString& from, const QString& to)
 {
     QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return {};
+    if (!in.open(QIODevice::ReadOnly)) return {};
     QByteArray data = in.readAll();
     const auto utf16be = [](const QString& s) {
         QByteArray out;

@@ -18,7 +18,8 @@ TEST_F(FrameTick, PointerDistanceDecidesNear)
 
     pointAt(bottom + QPointF(0, 79));
     EXPECT_EQ(view->tick(5), 60) << "79 points away is near";
-    EXPECT_NEAR(view->state().clock.time - view->state().clock.lastNear, 12 / 60.0, 1e-9) << "near as the frame began";
+    EXPECT_NEAR(view->state().clock.time - view->state().clock.lastNear, 12 / 60.0, 1e-9)
+        << "near as the frame began";
 
     // The same spot over another window does not count: the pointer isn't on the string.
     desktop.topmost = 4242;

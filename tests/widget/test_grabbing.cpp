@@ -117,7 +117,10 @@ protected:
     }
     void TearDown() override { Library::setStoreForTesting(QString()); }
 
-    QPointF onCard(double dx = 0) const { return PhotoList::cardCenter(view->state().rope, *ph) + QPointF(dx, 0); }
+    QPointF onCard(double dx = 0) const
+    {
+        return PhotoList::cardCenter(view->state().rope, *ph) + QPointF(dx, 0);
+    }
     void send(QEvent::Type type, QPointF p)
     {
         QMouseEvent e(type, p, view->mapToGlobal(p), Qt::LeftButton,

@@ -215,7 +215,7 @@ TEST_F(HangingPhotos, TheFirstSampleGivesWayWithARustleThenTheNewPhotoSnaps)
 
     // The edit step sees the record before the photo is made from it.
     ASSERT_TRUE(Hanging::add(*view, img, std::nullopt, view->state().rope.pts[20], false, false,
-                          [](PhotoRecord& rec) { rec.caption = QStringLiteral("From the edit"); }));
+                             [](PhotoRecord& rec) { rec.caption = QStringLiteral("From the edit"); }));
     EXPECT_EQ(view->state().photos.back().r.caption, "From the edit");
 }
 
@@ -470,7 +470,8 @@ TEST_F(HangingPhotos, SamplesArriveOneByOneAfterTheirToast)
     });
     clock.start();
     Hanging::hangSamples(*view);
-    EXPECT_EQ(view->state().toast->text, "These are samples. Drag in your own photos and they take their place.");
+    EXPECT_EQ(view->state().toast->text,
+              "These are samples. Drag in your own photos and they take their place.");
     EXPECT_TRUE(view->state().photos.empty()) << "nothing before 0.6 s";
     // A loaded machine may hang them late, never early; the deadline only stops a test that hangs.
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->state().photos.size() == 2; }, 10000));
@@ -544,8 +545,10 @@ TEST_F(HangingPhotos, LinksAreFetchedIntoAFreshFolderHungAndTheirFilesRemoved)
 
     ASSERT_TRUE(drop({server.url("/photo.png"), server.url("/missing.png")}, view->state().rope.pts[20]));
     EXPECT_TRUE(view->state().photos.empty()) << "the answer comes later";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->state().photos.size() == 1 && view->state().toast; }, 5000));
-    EXPECT_EQ(view->state().toast->text, "That photo is still downloading from iCloud. Try again in a moment.");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return view->state().photos.size() == 1 && view->state().toast; }, 5000));
+    EXPECT_EQ(view->state().toast->text,
+              "That photo is still downloading from iCloud. Try again in a moment.");
     EXPECT_NEAR(view->state().photos[0].r.at, 20, 1);
     EXPECT_EQ(savedRecords().size(), 1u);
     auto left = [&] { return QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); };

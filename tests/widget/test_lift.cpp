@@ -105,7 +105,8 @@ TEST_F(Lift, HoldingAPhotoStillLiftsItIntoAFullScreenWindowThatRisesInAbout28Fra
     EXPECT_EQ(view->state().pressedPhoto(), &ph) << "the press stays with the string";
     EXPECT_EQ(rustles(), 1);
     EXPECT_EQ(snaps(), 0);
-    EXPECT_EQ(view->state().photos.at(view->state().rope, centre(ph)), nullptr) << "a lifted photo can't be hit";
+    EXPECT_EQ(view->state().photos.at(view->state().rope, centre(ph)), nullptr)
+        << "a lifted photo can't be hit";
 
     LiftController& lift = view->lift();
     ASSERT_TRUE(lift.active());
@@ -474,8 +475,8 @@ TEST_F(Lift, ACardThatCannotBeRenderedPutsThePhotoBackAtOnceWithoutAWindow)
     int done = 0;
     const QRect screen(0, 0, 1440, 900);
     // A density no bitmap can have.
-    lift.show(ph, ph.thumb, nullptr, false, 1, false, LiftScreen{screen, 1000}, QPointF(700, 200), ph.layout().size, 0,
-              [&] { ++done; });
+    lift.show(ph, ph.thumb, nullptr, false, 1, false, LiftScreen{screen, 1000}, QPointF(700, 200),
+              ph.layout().size, 0, [&] { ++done; });
     EXPECT_EQ(done, 1);
     EXPECT_FALSE(lift.active());
     EXPECT_EQ(lift.win, nullptr);
@@ -483,11 +484,11 @@ TEST_F(Lift, ACardThatCannotBeRenderedPutsThePhotoBackAtOnceWithoutAWindow)
 
     // Over a lift in progress: both photos' actions run, and the window goes.
     int first = 0;
-    lift.show(ph, ph.thumb, nullptr, false, 1, false, LiftScreen{screen, 1}, QPointF(700, 200), ph.layout().size, 0,
-              [&] { ++first; });
+    lift.show(ph, ph.thumb, nullptr, false, 1, false, LiftScreen{screen, 1}, QPointF(700, 200),
+              ph.layout().size, 0, [&] { ++first; });
     ASSERT_TRUE(lift.active());
-    lift.show(ph, ph.thumb, nullptr, false, 1, false, LiftScreen{screen, 1000}, QPointF(700, 200), ph.layout().size, 0,
-              [&] { ++done; });
+    lift.show(ph, ph.thumb, nullptr, false, 1, false, LiftScreen{screen, 1000}, QPointF(700, 200),
+              ph.layout().size, 0, [&] { ++done; });
     EXPECT_EQ(first, 1);
     EXPECT_EQ(done, 2);
     EXPECT_FALSE(lift.active());
@@ -538,8 +539,8 @@ TEST(LiftWindow, IsPutInFrontOfAllWindowsByTheWindowSystem)
     EXPECT_TRUE(ph.lifted);
     EXPECT_EQ(ph.spin, 0);
     EXPECT_TRUE(view.lift().active());
-    EXPECT_EQ(view.lift().view->from,
-              view.toScreen(PhotoList::cardCenter(view.state().rope, ph)) - QPointF(view.screen()->geometry().topLeft()));
+    EXPECT_EQ(view.lift().view->from, view.toScreen(PhotoList::cardCenter(view.state().rope, ph)) -
+                                          QPointF(view.screen()->geometry().topLeft()));
     EXPECT_GE(windows.desktopCalls, 1) << "every workspace, no task bar";
     EXPECT_TRUE(windows.front) << "above all windows";
     EXPECT_EQ(windows.shapeCalls, 1);

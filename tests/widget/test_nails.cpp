@@ -27,7 +27,12 @@ TEST_F(Nails, FirstLaunchHangsAcrossTheTop)
 
 TEST_F(Nails, TooCloseIsRefusedWithAMessage)
 {
-    struct Case { std::set<int> existing; int add; bool added; };
+    struct Case
+    {
+        std::set<int> existing;
+        int add;
+        bool added;
+    };
     for (const Case& c : {Case{{}, 2, false}, Case{{}, 3, true}, Case{{}, 57, false}, Case{{}, 56, true},
                           Case{{20, 24}, 22, false}, Case{{20, 24}, 27, true}, Case{{}, 0, false},
                           Case{{}, 59, false}, Case{{}, 60, false}}) {
@@ -111,9 +116,10 @@ TEST_F(Nails, BulkCommands)
 
 TEST_F(Nails, BadStoredNailsNeverCrash)
 {
-    for (const QVariant& bad : {QVariant(QStringLiteral("abc")), QVariant(QVariantMap{{"abc", QVariantList{0.5, 0.5}}}),
-                                QVariant(QVariantMap{{"0", QVariantList{0.1, 0.2, 0.3}}}),
-                                QVariant(QVariantMap{{"30", QStringLiteral("x")}})}) {
+    for (const QVariant& bad :
+         {QVariant(QStringLiteral("abc")), QVariant(QVariantMap{{"abc", QVariantList{0.5, 0.5}}}),
+          QVariant(QVariantMap{{"0", QVariantList{0.1, 0.2, 0.3}}}),
+          QVariant(QVariantMap{{"30", QStringLiteral("x")}})}) {
         store.store->setValue("pins", bad);
         makeView();
         EXPECT_EQ(nailIndices(*view), (std::set<int>{0, 59}));

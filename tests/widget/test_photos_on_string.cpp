@@ -40,8 +40,10 @@ TEST_F(PhotosOnString, FreeIndexKeepsOffNailsAndOtherPhotos)
 {
     settle();
     // Only the end nails: anything in 2…57, the one nearest the drop point.
-    EXPECT_EQ(view->state().photos.freeIndex(view->state().rope, view->state().rope.pts[2] + QPointF(-50, 0)), 2);
-    EXPECT_EQ(view->state().photos.freeIndex(view->state().rope, view->state().rope.pts[57] + QPointF(50, 0)), 57);
+    EXPECT_EQ(view->state().photos.freeIndex(view->state().rope, view->state().rope.pts[2] + QPointF(-50, 0)),
+              2);
+    EXPECT_EQ(view->state().photos.freeIndex(view->state().rope, view->state().rope.pts[57] + QPointF(50, 0)),
+              57);
     EXPECT_EQ(view->state().photos.freeIndex(view->state().rope, view->state().rope.pts[20]), 20);
 
     // A middle nail at 30: never 29, 30 or 31.
@@ -75,12 +77,17 @@ TEST_F(PhotosOnString, HitTestMarginsAndOrder)
     Photo& a = hang(30);
     const QPointF top = view->state().rope.pts[30];
     const QSizeF s = a.layout().size;
-    struct Case { QPointF offset; bool hit; };
+    struct Case
+    {
+        QPointF offset;
+        bool hit;
+    };
     for (const Case& c : {Case{{0, 6 + s.height() / 2}, true}, Case{{-s.width() / 2 - 2, 20}, true},
                           Case{{-s.width() / 2 - 2.5, 20}, false}, Case{{s.width() / 2 + 2, 20}, true},
                           Case{{0, 2}, true}, Case{{0, 1.5}, false}, Case{{0, 6 + s.height() + 4}, true},
                           Case{{0, 6 + s.height() + 4.5}, false}}) {
-        EXPECT_EQ(PhotoList::hits(view->state().rope, a, top + c.offset), c.hit) << c.offset.x() << "," << c.offset.y();
+        EXPECT_EQ(PhotoList::hits(view->state().rope, a, top + c.offset), c.hit)
+            << c.offset.x() << "," << c.offset.y();
     }
     // Swung by 90°, the card lies to the right of its clip.
     a.angle = M_PI / 2;
@@ -89,9 +96,11 @@ TEST_F(PhotosOnString, HitTestMarginsAndOrder)
     a.angle = 0;
 
     Photo& b = hang(30);
-    EXPECT_EQ(view->state().photos.at(view->state().rope, top + QPointF(0, 40)), &b) << "the later photo is on top";
+    EXPECT_EQ(view->state().photos.at(view->state().rope, top + QPointF(0, 40)), &b)
+        << "the later photo is on top";
     b.lifted = true;
-    EXPECT_EQ(view->state().photos.at(view->state().rope, top + QPointF(0, 40)), &a) << "a lifted photo is never hit";
+    EXPECT_EQ(view->state().photos.at(view->state().rope, top + QPointF(0, 40)), &a)
+        << "a lifted photo is never hit";
     a.lifted = true;
     EXPECT_EQ(view->state().photos.at(view->state().rope, top + QPointF(0, 40)), nullptr);
 }

@@ -49,7 +49,10 @@ TEST_F(StringLayers, HoliColoursChangeEveryFourSegments)
     store.set("thickness", 5.0);
     view->state().clock.festival = Festival::holi;
     const QImage img = render();
-    auto at = [&](int seg) { return img.pixelColor(((view->state().rope.pts[size_t(seg)] + view->state().rope.pts[size_t(seg + 1)]) / 2).toPoint()); };
+    auto at = [&](int seg) {
+        return img.pixelColor(
+            ((view->state().rope.pts[size_t(seg)] + view->state().rope.pts[size_t(seg + 1)]) / 2).toPoint());
+    };
     expectColor(at(1), holiColors[0]);
     expectColor(at(5), holiColors[1]);
     expectColor(at(21), holiColors[0]);

@@ -70,8 +70,7 @@ void StringView::setup()
 
 void StringView::handleNotification(const QString& name)
 {
-    if (name != Notifications::removeNails && name != Notifications::resetString)
-        return;
+    if (name != Notifications::removeNails && name != Notifications::resetString) return;
     state_.resetNails(name == Notifications::removeNails);
     update();
     updateDrawnRegion();
@@ -116,8 +115,7 @@ void StringView::resizeEvent(QResizeEvent* event)
 
 void StringView::paintEvent(QPaintEvent* event)
 {
-    if (!state_.rope.laidOut)
-        return;
+    if (!state_.rope.laidOut) return;
     // The scene is painted into a buffer of our own, off the main thread (see paintInline),
     // then copied into the window in one go.
     const qreal dpr = devicePixelRatioF();
@@ -234,7 +232,8 @@ bool StringView::event(QEvent* event)
 {
     // A pinch over a card resizes it; anything else, and a pinch away from the cards, goes the
     // ordinary way.
-    if (event->type() == QEvent::NativeGesture && pinchResize(state_, *static_cast<QNativeGestureEvent*>(event)))
+    if (event->type() == QEvent::NativeGesture &&
+        pinchResize(state_, *static_cast<QNativeGestureEvent*>(event)))
         return true;
     return QWidget::event(event);
 }
@@ -242,8 +241,7 @@ bool StringView::event(QEvent* event)
 void StringView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!state_.demo)
-        return;
+    if (!state_.demo) return;
     // The demonstration string lives inside another window, where no application clock drives
     // it: it runs its own frames, at the full rate, while it can be seen.
     if (!ownTimer_) {
@@ -262,6 +260,5 @@ void StringView::showEvent(QShowEvent* event)
 void StringView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    if (ownTimer_)
-        ownTimer_->stop();
+    if (ownTimer_) ownTimer_->stop();
 }

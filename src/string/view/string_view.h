@@ -95,6 +95,6 @@ private:
     std::unique_ptr<LiftController> lift_;
     StringMenu menu_;
     QRegion drawnRegion_;
-    QImage frame_;              ///< the scene as last painted
+    QImage frame_;               ///< the scene as last painted
     QTimer* ownTimer_ = nullptr; ///< the demo string's own frame timer
 };

@@ -49,17 +49,16 @@ double StringView::tick(double hz)
     bool near = s.rope.nearestPoint(s.gesture.mouse, SceneClock::nearDistance).has_value();
     for (size_t i = 0; i < s.photos.size() && !near; ++i) {
         const Photo& ph = s.photos[i];
-        near = !ph.lifted && len(s.gesture.mouse - PhotoList::cardCenter(s.rope, ph)) < 0.8 * ph.layout().size.height();
+        near = !ph.lifted &&
+               len(s.gesture.mouse - PhotoList::cardCenter(s.rope, ph)) < 0.8 * ph.layout().size.height();
     }
-    if (near || busyHand)
-        clock.lastNear = clock.time;
+    if (near || busyHand) clock.lastNear = clock.time;
     clock.awake = clock.time - clock.lastNear < SceneClock::awakeSeconds;
 
     const double target = clock.lightTarget(cfg().lights);
     // Particles in flight keep the scene ambient too, once particles exist.
     bool ambient = clock.breeze > 0.01 || s.toast.has_value() || std::abs(clock.lightLevel - target) > 0.001;
-    if (!ambient && clock.awake && clock.festival && *clock.festival != Festival::winter)
-        ambient = true;
+    if (!ambient && clock.awake && clock.festival && *clock.festival != Festival::winter) ambient = true;
     for (size_t i = 0; i < s.photos.size() && !ambient && clock.awake; ++i)
         ambient = s.isBirthday(s.photos[i]);
 
@@ -97,22 +96,17 @@ double StringView::tick(double hz)
     s.lastDirty = box;
     s.lastDevStep = devStep;
 
-    if (busyHand || near)
-        return FrameRate::full;
-    if (ambient)
-        return FrameRate::ambient;
-    if (busy)
-        return FrameRate::full;
-    if (lightsOn)
-        return FrameRate::lit;
+    if (busyHand || near) return FrameRate::full;
+    if (ambient) return FrameRate::ambient;
+    if (busy) return FrameRate::full;
+    if (lightsOn) return FrameRate::lit;
     return FrameRate::quiet;
 }
 
 void StringView::step()
 {
     Photo* ph = state_.step();
-    if (!ph)
-        return;
+    if (!ph) return;
     // A print still developing lifts with its grey stage; a developed one needs no grey copy.
     const bool developing = ph->developed(wallNow()) < 1;
     startLift(*this, *ph, developing ? renderer_.cards().gray(*ph) : nullptr);
