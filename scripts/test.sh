@@ -26,8 +26,9 @@ stage "build"
 stage "tests"
 
 # Only the unit and widget tests: the end-to-end tests run the program itself, which the
-# sanitizers would slow past their deadlines.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTRANDEL_WERROR=ON -DSTRANDEL_SANITIZE=ON \
+# sanitizers would slow past their deadlines. Unoptimised: on two cores it builds in about 60 %
+# of the time of an optimised tree, and the tests still run in under a minute.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSTRANDEL_WERROR=ON -DSTRANDEL_SANITIZE=ON \
     -DSTRANDEL_BUILD_BENCH=OFF >/dev/null
 cmake --build build-asan -j2 --target unit_tests widget_tests
 stage "sanitizer build"
