@@ -74,8 +74,7 @@ bool takeDrop(StringHost& host, const QMimeData& dropped, QPointF p)
             links, folder, UrlFetch::defaultMaxBytes,
             [&host, p](int i, const QString& file) {
                 if (file.isEmpty()) {
-                    host.state().showToast(QStringLiteral(
-                        "That photo is still downloading from iCloud. Try again in a moment."));
+                    host.state().showToast(QStringLiteral("That photo could not be downloaded."));
                     return;
                 }
                 Hanging::addFile(host, file, p + QPointF(Hanging::dropSpacing * i, 0));

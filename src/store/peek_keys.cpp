@@ -9,7 +9,7 @@ Qt::KeyboardModifiers peekModifiers(const QString& peek)
 
 QString peekGlyphs(const QString& peek)
 {
-    if (peek == u"optcmd") return QStringLiteral("⌥⌘");
-    if (peek == u"ctrlshift") return QStringLiteral("⌃⇧");
-    return QStringLiteral("⌃⌥");
+    if (peek == u"optcmd") return QStringLiteral("Alt+Super");
+    if (peek == u"ctrlshift") return QStringLiteral("Ctrl+Shift");
+    return QStringLiteral("Ctrl+Alt");
 }

@@ -10,5 +10,5 @@
 /// Ctrl+Alt.
 Qt::KeyboardModifiers peekModifiers(const QString& peek);
 
-/// The glyphs that name the peek keys in the menu and the hint message.
+/// How the menu and the hint message name the peek keys: "Ctrl+Alt", "Alt+Super", "Ctrl+Shift".
 QString peekGlyphs(const QString& peek);

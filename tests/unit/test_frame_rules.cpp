@@ -15,10 +15,10 @@ TEST(PeekKeys, SettingsMapToExactModifierSets)
     EXPECT_EQ(peekModifiers("optcmd"), Alt | Super);
     EXPECT_EQ(peekModifiers("ctrlshift"), Ctrl | Shift);
     EXPECT_EQ(peekModifiers("anything"), Ctrl | Alt);
-    EXPECT_EQ(peekGlyphs("optcmd"), "⌥⌘");
-    EXPECT_EQ(peekGlyphs("ctrlshift"), "⌃⇧");
-    EXPECT_EQ(peekGlyphs("ctrlopt"), "⌃⌥");
-    EXPECT_EQ(peekGlyphs("bogus"), "⌃⌥");
+    EXPECT_EQ(peekGlyphs("optcmd"), "Alt+Super");
+    EXPECT_EQ(peekGlyphs("ctrlshift"), "Ctrl+Shift");
+    EXPECT_EQ(peekGlyphs("ctrlopt"), "Ctrl+Alt");
+    EXPECT_EQ(peekGlyphs("bogus"), "Ctrl+Alt");
 
     const auto peek = peekModifiers("ctrlopt");
     EXPECT_TRUE(exactlyHeld(Ctrl | Alt, peek));

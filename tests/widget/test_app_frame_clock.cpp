@@ -57,8 +57,8 @@ TEST_F(AppFrameClock, FindMyStringHoldsInFrontForEightSeconds)
     frame({});
     EXPECT_TRUE(windows.front);
     ASSERT_TRUE(app->view->state().toast.has_value());
-    EXPECT_TRUE(
-        app->view->state().toast->text.startsWith("Your string lives here, behind your windows. Hold ⌃⌥"));
+    EXPECT_TRUE(app->view->state().toast->text.startsWith(
+        "Your string lives here, behind your windows. Hold Ctrl+Alt"));
     frame({}, 7.9);
     EXPECT_TRUE(windows.front);
     frame({}, 0.2);
@@ -193,9 +193,9 @@ TEST_F(AppFrameClock, AltDoubleTapTogglesANailAtTheHeldPoint)
 
 TEST_F(AppFrameClock, MenuHintNamesThePeekKeys)
 {
-    for (auto [peek, text] : {std::pair{"optcmd", "Hold ⌥⌘ to peek at your string"},
-                              std::pair{"ctrlshift", "Hold ⌃⇧ to peek at your string"},
-                              std::pair{"other", "Hold ⌃⌥ to peek at your string"}}) {
+    for (auto [peek, text] : {std::pair{"optcmd", "Hold Alt+Super to peek at your string"},
+                              std::pair{"ctrlshift", "Hold Ctrl+Shift to peek at your string"},
+                              std::pair{"other", "Hold Ctrl+Alt to peek at your string"}}) {
         store.set("peek", QString::fromLatin1(peek));
         app->menuWillOpen();
         EXPECT_EQ(app->tray->hintItem->text(), QString::fromUtf8(text));

@@ -547,8 +547,7 @@ TEST_F(HangingPhotos, LinksAreFetchedIntoAFreshFolderHungAndTheirFilesRemoved)
     EXPECT_TRUE(view->state().photos.empty()) << "the answer comes later";
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return view->state().photos.size() == 1 && view->state().toast; }, 5000));
-    EXPECT_EQ(view->state().toast->text,
-              "That photo is still downloading from iCloud. Try again in a moment.");
+    EXPECT_EQ(view->state().toast->text, "That photo could not be downloaded.");
     EXPECT_NEAR(view->state().photos[0].r.at, 20, 1);
     EXPECT_EQ(savedRecords().size(), 1u);
     auto left = [&] { return QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); };
