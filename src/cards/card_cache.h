@@ -32,6 +32,8 @@ public:
     int renders(const PhotoId& id) const;
     /// Forgets every photo not in `ids`.
     void keepOnly(const QList<PhotoId>& ids);
+    /// How many photos have entries.
+    qsizetype size() const { return entries_.size(); }
 
 private:
     struct Side

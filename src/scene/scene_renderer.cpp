@@ -24,6 +24,14 @@ void SceneRenderer::paint(QPainter& p, const StringState& s, ReferenceSeconds no
     drawPhotos(p, s, now);
     // Particles are drawn here, once they exist.
     drawMessages(p, s);
+
+    // The cards of photos taken down go with them.
+    if (cards_.size() > qsizetype(s.photos.size())) {
+        QList<PhotoId> hung;
+        for (const auto& ph : s.photos)
+            hung.append(ph->id());
+        cards_.keepOnly(hung);
+    }
 }
 
 void SceneRenderer::drawPhotos(QPainter& p, const StringState& s, ReferenceSeconds now)

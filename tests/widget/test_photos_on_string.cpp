@@ -5,6 +5,7 @@
 #include "string/geometry.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <set>
@@ -259,6 +260,31 @@ TEST_F(PhotosOnString, NailOnAPhotoMovesItAndSavesTheRecords)
     const auto saved = Library::load();
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].at, moved);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PhotosOnString, TheScenesCardsOfAPhotoTakenDownGoWithIt)
+{
+    const PhotoId kept = hang(20).id();
+    const PhotoId gone = hang(40).id();
+    SceneRenderer& renderer = view->renderer();
+    QImage frame(1440, 660, QImage::Format_ARGB32_Premultiplied);
+    auto paint = [&] {
+        QPainter p(&frame);
+        renderer.paint(p, view->state(), view->wallNow());
+    };
+    paint();
+    ASSERT_EQ(renderer.cards().renders(kept), 1);
+    ASSERT_EQ(renderer.cards().renders(gone), 1);
+
+    view->state().photos.takeDown(gone);
+    paint();
+    EXPECT_EQ(renderer.cards().renders(gone), 0) << "its cards are forgotten";
+    EXPECT_EQ(renderer.cards().size(), 1);
+    EXPECT_EQ(renderer.cards().renders(kept), 1) << "the other's card is still served from the cache";
 }
 
 } // namespace
