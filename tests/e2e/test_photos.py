@@ -117,7 +117,7 @@ class Photos(unittest.TestCase):
             source, start = self.drag_source(s, [base + "photo.jpg", base + "missing.jpg"])
             drag_pointer(s, start, target)
             s.wait_for(lambda: len(read_records(s)) == 1, timeout=15, process=app.proc, message="the fetched photo")
-            s.wait_for(lambda: app.status().get("toast", "").startswith("That photo is still downloading"),
+            s.wait_for(lambda: app.status().get("toast", "") == "That photo could not be downloaded.",
                        process=app.proc, message="the failed link's toast")
             self.assertEqual(image_size(os.path.join(library_dir(s), read_records(s)[0]["file"])), (800, 600))
             s.wait_for(lambda: os.listdir(tmp) == [], process=app.proc, message="the download folder removed")
