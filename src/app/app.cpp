@@ -9,6 +9,7 @@
 #include "platform/window_system.h"
 #include "store/config.h"
 #include "store/defaults.h"
+#include "store/settings_table.h"
 #include "string/frame_rate.h"
 #include "string/view/string_view.h"
 
@@ -46,10 +47,7 @@ bool developing(const StringState& s)
 void App::applicationDidFinishLaunching()
 {
     registerFonts();
-    const Config& c = cfg();
-    lights_ = c.lights;
-    festival_ = c.festival;
-    sag_ = c.sag;
+    cfg(); // registers the defaults and takes the first snapshot
     Sound::load();
 
     createStringWindow();
@@ -206,16 +204,34 @@ void App::tick()
     writeStatus();
 }
 
-void App::settingsChanged()
+void App::settingsChanged(const QString& key)
 {
-    const Config& c = reloadConfig();
-    if (c.sag != sag_) view->state().updateLength();
-    if (c.lights != lights_) requestLocationIfNeeded();
-    if (c.festival != festival_ || c.lights != lights_) view->refreshClock(true);
-    lights_ = c.lights;
-    festival_ = c.festival;
-    sag_ = c.sag;
-    readKeys();
+    const Setting* which = findSetting(key);
+    if (!which) return; // not a key of this program: a person's own line in the file
+    reloadConfig();
+    switch (which->key) {
+    case Key::sag:
+        view->state().updateLength();
+        break;
+    case Key::lights:
+        requestLocationIfNeeded();
+        view->refreshClock(true);
+        break;
+    case Key::festival:
+    case Key::lat:
+    case Key::lon:
+        // A new decoration, or the place the sunset is worked out for.
+        view->refreshClock(true);
+        break;
+    case Key::peek:
+    case Key::onTop:
+        readKeys();
+        break;
+    default:
+        // Everything else is read while drawing (colour, thickness, lights, frame, size, clips,
+        // font, develop) or while the string moves (breeze, strength) or at the next sound.
+        break;
+    }
     // The on-this-day photo stays switched off in this build, so its switch needs no check.
     view->update();
     wake();

@@ -44,7 +44,8 @@ public:
     void wake();
     void readKeys();
     void applyVisibility();
-    void settingsChanged();
+    /// The store says `key` changed: reload the snapshot and refresh what depends on that key.
+    void settingsChanged(const QString& key);
 
     // --- Tray menu commands.
     void buildMenu();
@@ -85,8 +86,6 @@ private:
     QElapsedTimer lastTick_;
     AltDoubleTap altTap_;
     bool inFront_ = false;
-    QString lights_, festival_;
-    double sag_ = 0;
     QString statusFile_;
     QByteArray lastStatus_;
 };

@@ -1,6 +1,7 @@
 #include "store/config.h"
 
 #include "store/defaults.h"
+#include "store/settings_table.h"
 
 #include <memory>
 
@@ -13,74 +14,43 @@ void ensureRegistered()
     // Registering is cheap and idempotent; checking each time also covers a store that was
     // swapped for another one (tests).
     Defaults& store = Defaults::shared();
-    if (!store.registeredDefault(QStringLiteral("sag")).isValid()) store.registerDefaults(defaultSettings());
+    if (!store.registeredDefault(keyName(Key::sag)).isValid()) store.registerDefaults(defaultSettings());
 }
 
 } // namespace
 
 const QVariantMap& defaultSettings()
 {
-    static const QVariantMap table = {
-        {"stringColor", QStringLiteral("twine")},
-        {"thickness", 2.2},
-        {"sag", 0.06},
-        {"lights", QStringLiteral("sunset")},
-        {"lightColor", QStringLiteral("warm")},
-        {"frame", QStringLiteral("polaroid")},
-        {"size", QStringLiteral("medium")},
-        {"clip", QStringLiteral("wood")},
-        {"develop", QStringLiteral("quick")},
-        {"font", QStringLiteral("Kalam-Regular")},
-        {"breeze", true},
-        {"breezeStrength", 0.5},
-        {"onThisDay", true},
-        {"birthdays", true},
-        {"festival", QStringLiteral("auto")},
-        {"sounds", true},
-        {"volume", 0.6},
-        {"peek", QStringLiteral("ctrlopt")},
-    };
+    static const QVariantMap table = [] {
+        QVariantMap m;
+        for (const Setting& s : settingsTable)
+            if (s.registered) m.insert(s.keyName(), s.defaultValue());
+        return m;
+    }();
     return table;
 }
 
 Config Config::load(const Defaults& store)
 {
-    const QVariantMap& d = defaultSettings();
-    auto text = [&](const char* key) {
-        const QString fallback = d.value(QLatin1String(key)).toString();
-        return store.text(QLatin1String(key), fallback);
-    };
-    auto real = [&](const char* key) {
-        return store.real(QLatin1String(key), d.value(QLatin1String(key)).toDouble());
-    };
-    auto flag = [&](const char* key) {
-        return store.flag(QLatin1String(key), d.value(QLatin1String(key)).toBool());
-    };
-
     Config c;
-    c.stringColor = text("stringColor");
-    c.lights = text("lights");
-    c.lightColor = text("lightColor");
-    c.frame = text("frame");
-    c.size = text("size");
-    c.clip = text("clip");
-    c.develop = text("develop");
-    c.font = text("font");
-    c.festival = text("festival");
-    c.peek = text("peek");
-    c.thickness = real("thickness");
-    c.sag = real("sag");
-    c.breezeStrength = real("breezeStrength");
-    c.volume = real("volume");
-    c.breeze = flag("breeze");
+    c.stringColor = readText(store, Key::stringColor);
+    c.lights = readText(store, Key::lights);
+    c.lightColor = readText(store, Key::lightColor);
+    c.frame = readText(store, Key::frame);
+    c.size = readText(store, Key::size);
+    c.clip = readText(store, Key::clip);
+    c.develop = readText(store, Key::develop);
+    c.font = readText(store, Key::font);
+    c.festival = readText(store, Key::festival);
+    c.peek = readText(store, Key::peek);
+    c.thickness = readReal(store, Key::thickness);
+    c.sag = readReal(store, Key::sag);
+    c.breezeStrength = readReal(store, Key::breezeStrength);
+    c.volume = readReal(store, Key::volume);
+    c.breeze = readFlag(store, Key::breeze);
     c.onThisDay = false; // built, but switched off: the stored choice is never read here
-    c.birthdays = flag("birthdays");
-    c.sounds = flag("sounds");
-
-    bool known = false;
-    for (std::string_view name : handwritingFontNames)
-        known = known || c.font == QLatin1String(name.data(), qsizetype(name.size()));
-    if (!known) c.font = QStringLiteral("Kalam-Regular");
+    c.birthdays = readFlag(store, Key::birthdays);
+    c.sounds = readFlag(store, Key::sounds);
     return c;
 }
 

@@ -3,8 +3,6 @@
 #include <QString>
 #include <QVariantMap>
 
-#include <array>
-#include <string_view>
 
 class Defaults;
 
@@ -31,9 +29,10 @@ struct Config
     bool birthdays = false;
     bool sounds = false;
 
-    /// Reads the store. A text setting that is missing or not text reads as its default; a font
-    /// that is not one of the handwriting fonts reads as "Kalam-Regular"; reals and flags come
-    /// from the store's typed reads. `onThisDay` is always false: the feature is built but off.
+    /// Reads the store through the settings table: a value that is missing, mistyped, not finite,
+    /// out of its key's range or not one of its options reads as the key's default (see
+    /// settings_table.h), so a font that is not one of the handwriting fonts reads as
+    /// "Kalam-Regular". `onThisDay` is always false: the feature is built but off.
     static Config load(const Defaults& store);
 
     /// Card width in points for the `size` setting: 116, 144 (also any unknown value) or 176.
@@ -45,9 +44,6 @@ struct Config
 /// The eighteen settings and their defaults, as registered with the store (never written).
 const QVariantMap& defaultSettings();
 
-/// The handwriting font names a `font` setting may hold.
-inline constexpr std::array<std::string_view, 5> handwritingFontNames = {
-    "Kalam-Regular", "PatrickHand-Regular", "Caveat-Regular", "Noteworthy-Light", "BradleyHandITCTT-Bold"};
 
 /// The current snapshot. On first use the defaults are registered with the shared store and the
 /// snapshot is loaded from it.

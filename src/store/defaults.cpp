@@ -195,21 +195,21 @@ void Defaults::setValue(const QString& key, const QVariant& value)
     } else {
         settings_->setValue(key, toStored(value));
     }
-    commit();
+    commit(key);
 }
 
 void Defaults::remove(const QString& key)
 {
     settings_->remove(key);
-    commit();
+    commit(key);
 }
 
-void Defaults::commit()
+void Defaults::commit(const QString& key)
 {
     settings_->sync();
     lastSnapshot_ = snapshot();
     watch();
-    emit changed();
+    emit changed(key);
 }
 
 void Defaults::reload()
@@ -218,8 +218,19 @@ void Defaults::reload()
     watch();
     QVariantMap now = snapshot();
     if (now == lastSnapshot_) return;
+    // The keys that differ, each named once by its top-level name ("pins/12" is "pins").
+    QStringList keys;
+    auto note = [&keys](const QString& k) {
+        const QString top = k.section(u'/', 0, 0);
+        if (!keys.contains(top)) keys.append(top);
+    };
+    for (auto it = now.cbegin(); it != now.cend(); ++it)
+        if (lastSnapshot_.value(it.key()) != it.value()) note(it.key());
+    for (auto it = lastSnapshot_.cbegin(); it != lastSnapshot_.cend(); ++it)
+        if (!now.contains(it.key())) note(it.key());
     lastSnapshot_ = std::move(now);
-    emit changed();
+    for (const QString& key : std::as_const(keys))
+        emit changed(key);
 }
 
 QVariantMap Defaults::snapshot() const

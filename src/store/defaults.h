@@ -21,7 +21,8 @@
 /// Typed reads tolerate a missing or mistyped value by falling back: to the registered default
 /// when there is one, else to the reader's own fallback. `changed` fires after every write made
 /// through this object and after an edit made to the file from outside (detected with a file
-/// watcher and only signalled when some value really differs).
+/// watcher), once for each top-level key whose value really differs, so a listener reacts to
+/// exactly what changed.
 class Defaults : public QObject
 {
     Q_OBJECT
@@ -68,11 +69,13 @@ public:
     void reload();
 
 signals:
-    void changed();
+    /// `key` was written, removed, or edited from outside. For a map (an INI group) it is the
+    /// map's own key, not the entry's.
+    void changed(const QString& key);
 
 private:
     void init(const QString& path);
-    void commit();
+    void commit(const QString& key);
     void watch();
     QVariantMap snapshot() const;
 

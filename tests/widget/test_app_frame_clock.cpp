@@ -44,7 +44,7 @@ TEST_F(AppFrameClock, PeekKeysMustBeExactlyHeld)
     EXPECT_FALSE(windows.front);
 
     store.set("peek", QStringLiteral("ctrlshift"));
-    app->settingsChanged();
+    app->settingsChanged("peek");
     frame(Ctrl | Alt);
     EXPECT_FALSE(windows.front);
     frame(Ctrl | Shift);
