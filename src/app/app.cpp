@@ -109,12 +109,12 @@ void App::updateInputShape()
 void App::readKeys()
 {
     peekKeys = peekModifiers(cfg().peek);
-    keepInFront = Defaults::shared().flag(QStringLiteral("onTop"));
+    keepInFront = readFlag(Defaults::shared(), Key::onTop);
 }
 
 void App::applyVisibility()
 {
-    if (Defaults::shared().flag(QStringLiteral("hidden"))) {
+    if (readFlag(Defaults::shared(), Key::hidden)) {
         view->hide();
     } else {
         view->show();
@@ -242,10 +242,10 @@ void App::requestLocationIfNeeded()
     // The sunset lights need a rough position. It comes from the time zone's reference city,
     // offline and without asking: nothing leaves the machine.
     Defaults& store = Defaults::shared();
-    if (cfg().lights != u"sunset" || store.contains(QStringLiteral("lat"))) return;
+    if (cfg().lights != u"sunset" || readSetting(store, Key::lat).isValid()) return;
     if (auto where = Sky::approximateLocation(QTimeZone::systemTimeZoneId())) {
-        store.setValue(QStringLiteral("lat"), where->lat);
-        store.setValue(QStringLiteral("lon"), where->lon);
+        store.setValue(keyName(Key::lat), where->lat);
+        store.setValue(keyName(Key::lon), where->lon);
     }
 }
 

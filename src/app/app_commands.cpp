@@ -5,6 +5,7 @@
 #include "interaction/hanging.h"
 #include "platform/desktop.h"
 #include "store/defaults.h"
+#include "store/settings_table.h"
 #include "string/view/string_view.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@ void App::buildMenu()
     connect(tray.get(), &TrayMenu::addPhotosChosen, this, &App::addPhotos);
     connect(tray.get(), &TrayMenu::keepInFrontChosen, this, &App::toggleOnTop);
     connect(tray.get(), &TrayMenu::hideChosen, this, &App::toggleHidden);
+    connect(tray.get(), &TrayMenu::settingsChosen, this, &App::openSettings);
     connect(tray.get(), &TrayMenu::aboutChosen, this, &App::about);
     connect(tray.get(), &TrayMenu::quitChosen, qApp, &QCoreApplication::quit);
     // The string's own right-click menu offers two of these commands too.
@@ -36,8 +38,8 @@ void App::menuWillOpen()
 void App::findString()
 {
     Defaults& store = Defaults::shared();
-    if (store.flag(QStringLiteral("hidden"))) {
-        store.setValue(QStringLiteral("hidden"), false);
+    if (readFlag(store, Key::hidden)) {
+        store.setValue(keyName(Key::hidden), false);
         applyVisibility();
     }
     frontUntil = desktop_.uptime() + findSeconds;
@@ -68,8 +70,8 @@ void App::hangFiles(const QStringList& files)
 {
     if (files.isEmpty()) return;
     Defaults& store = Defaults::shared();
-    if (store.flag(QStringLiteral("hidden"))) {
-        store.setValue(QStringLiteral("hidden"), false);
+    if (readFlag(store, Key::hidden)) {
+        store.setValue(keyName(Key::hidden), false);
         applyVisibility();
     }
     // No budget here: each file past the twelfth gets the string's own "full" answer.
@@ -81,14 +83,14 @@ void App::hangFiles(const QStringList& files)
 void App::toggleOnTop()
 {
     Defaults& store = Defaults::shared();
-    store.setValue(QStringLiteral("onTop"), !store.flag(QStringLiteral("onTop")));
+    store.setValue(keyName(Key::onTop), !readFlag(store, Key::onTop));
     readKeys();
 }
 
 void App::toggleHidden()
 {
     Defaults& store = Defaults::shared();
-    store.setValue(QStringLiteral("hidden"), !store.flag(QStringLiteral("hidden")));
+    store.setValue(keyName(Key::hidden), !readFlag(store, Key::hidden));
     applyVisibility();
 }
 

@@ -3,6 +3,7 @@
 #include "store/config.h"
 #include "store/defaults.h"
 #include "store/peek_keys.h"
+#include "store/settings_table.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,7 +64,8 @@ TrayMenu::TrayMenu(QObject* parent) : QObject(parent), menu_(std::make_unique<QM
     hintItem = m->addAction(QString());
     hintItem->setEnabled(false);
     m->addSeparator();
-    // "Settings…" (Ctrl+,) joins here once the Settings window exists.
+    QAction* settings = m->addAction(QStringLiteral("Settings…"), this, &TrayMenu::settingsChosen);
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     m->addAction(QStringLiteral("About Strandel"), this, &TrayMenu::aboutChosen);
     m->addSeparator();
     QAction* quit = m->addAction(QStringLiteral("Quit Strandel"), this, &TrayMenu::quitChosen);
@@ -87,9 +89,8 @@ TrayMenu::~TrayMenu()
 void TrayMenu::refresh()
 {
     const Defaults& store = Defaults::shared();
-    onTopItem->setChecked(store.flag(QStringLiteral("onTop")));
-    hideItem->setText(store.flag(QStringLiteral("hidden")) ? QStringLiteral("Show String")
-                                                           : QStringLiteral("Hide String"));
+    onTopItem->setChecked(readFlag(store, Key::onTop));
+    hideItem->setText(readFlag(store, Key::hidden) ? QStringLiteral("Show String") : QStringLiteral("Hide String"));
     hintItem->setText(QStringLiteral("Hold ") + peekGlyphs(cfg().peek) +
                       QStringLiteral(" to peek at your string"));
 }

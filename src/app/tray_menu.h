@@ -33,6 +33,7 @@ signals:
     void addPhotosChosen();
     void keepInFrontChosen();
     void hideChosen();
+    void settingsChosen();
     void aboutChosen();
     void quitChosen();
 

@@ -1,6 +1,7 @@
 // Nails: loaded from and saved to the settings, added and taken out by the user.
 #include "almanac/sound.h"
 #include "store/defaults.h"
+#include "store/settings_table.h"
 #include "string/geometry.h"
 #include "string/nails.h"
 #include "string/string_state.h"
@@ -9,7 +10,7 @@
 
 namespace {
 
-const QString pinsKey = QStringLiteral("pins");
+const QString pinsKey = keyName(Key::pins);
 // The demonstration string hangs from two nails this far in from its corners.
 constexpr QPointF demoInset(14, 22);
 

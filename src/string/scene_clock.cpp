@@ -3,6 +3,7 @@
 #include "almanac/sky.h"
 #include "store/day_key.h"
 #include "store/defaults.h"
+#include "store/settings_table.h"
 
 namespace {
 
@@ -13,9 +14,11 @@ constexpr double awayAfter = 600; // seconds without input after which the user 
 
 std::optional<Sky::LatLon> storedLocation()
 {
+    // Both halves or nothing: a hand-edited latitude of 91 is no place on Earth.
     const Defaults& store = Defaults::shared();
-    if (!store.contains(QStringLiteral("lat"))) return std::nullopt;
-    return Sky::LatLon{store.real(QStringLiteral("lat")), store.real(QStringLiteral("lon"))};
+    const QVariant lat = readSetting(store, Key::lat), lon = readSetting(store, Key::lon);
+    if (!lat.isValid() || !lon.isValid()) return std::nullopt;
+    return Sky::LatLon{lat.toDouble(), lon.toDouble()};
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "store/defaults.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -115,6 +116,8 @@ TEST_F(SettingsStore, OutsideEditsAreAnnouncedOnce)
     }
     ASSERT_TRUE(spy.wait(10000));
     EXPECT_DOUBLE_EQ(store.real("sag"), 0.15);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.first().at(0).toString(), "sag");
 
     // Our own write is announced once, not again when the watcher sees the file change. A watcher
     // of our own hears of the change at the same moment as the store's.
@@ -126,6 +129,69 @@ TEST_F(SettingsStore, OutsideEditsAreAnnouncedOnce)
     ASSERT_TRUE(seen.wait(10000));
     QCoreApplication::processEvents();
     EXPECT_EQ(spy.count(), 1);
+}
+
+TEST_F(SettingsStore, AnOutsideEditNamesEachKeyThatChangedOnce)
+{
+    Defaults store(path());
+    store.setValue("sag", 0.06);
+    store.setValue("frame", QStringLiteral("polaroid"));
+    store.setValue("pins", QVariantMap{{"0", QVariantList{0.1, 0.1}}, {"59", QVariantList{0.9, 0.1}}});
+    QSignalSpy spy(&store, &Defaults::changed);
+    // sag changes, frame stays, two entries of the pins map change, and a new key appears.
+    writeFile("[General]\nsag=0.2\nframe=polaroid\nclip=mint\n\n[pins]\n0=0.2, 0.1\n59=0.8, 0.1\n");
+    store.reload();
+    QStringList keys;
+    for (const QList<QVariant>& call : std::as_const(spy))
+        keys << call.at(0).toString();
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{"clip", "pins", "sag"}));
+}
+
+TEST_F(SettingsStore, AWriteNamesItsKey)
+{
+    Defaults store(path());
+    QSignalSpy spy(&store, &Defaults::changed);
+    store.setValue("thickness", 3.0);
+    store.remove("thickness");
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_EQ(spy.at(0).at(0).toString(), "thickness");
+    EXPECT_EQ(spy.at(1).at(0).toString(), "thickness");
+}
+
+// Whatever lies where the settings file should be, the program starts with the defaults.
+TEST_F(SettingsStore, AnUnreadableSettingsFileReadsAsDefaults)
+{
+    enum class Fault { NotIni, Garbage5MB, Directory };
+    for (Fault fault : {Fault::NotIni, Fault::Garbage5MB, Fault::Directory}) {
+        QFile::remove(path());
+        QDir(path()).removeRecursively();
+        switch (fault) {
+        case Fault::NotIni:
+            writeFile("<?xml version=\"1.0\"?><settings><sag>0.2</sag></settings>\n{\"sag\": 0.2}\n");
+            break;
+        case Fault::Garbage5MB: {
+            QByteArray junk(5 * 1024 * 1024, '\0');
+            quint32 x = 2463534242u;
+            for (char& c : junk) {
+                x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+                c = char(x);
+            }
+            writeFile(junk);
+            break;
+        }
+        case Fault::Directory:
+            ASSERT_TRUE(QDir().mkpath(path()));
+            break;
+        }
+        Defaults store(path());
+        store.registerDefaults(defaultSettings());
+        const Config c = Config::load(store);
+        EXPECT_EQ(c.stringColor, "twine") << int(fault);
+        EXPECT_DOUBLE_EQ(c.sag, 0.06) << int(fault);
+        EXPECT_DOUBLE_EQ(c.thickness, 2.2) << int(fault);
+        EXPECT_TRUE(c.sounds) << int(fault);
+    }
 }
 
 TEST_F(SettingsStore, WritesReplaceTheFileWhole)
