@@ -6,25 +6,34 @@
 #include "cards/fonts.h"
 #include "interaction/lift_controller.h"
 #include "platform/desktop.h"
+#include "platform/login_item.h"
 #include "platform/window_system.h"
 #include "store/config.h"
 #include "store/defaults.h"
 #include "store/settings_table.h"
 #include "string/frame_rate.h"
 #include "string/view/string_view.h"
+#include "windows/settings_window.h"
+#include "windows/swatches.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QListWidget>
 #include <QSaveFile>
 #include <QScreen>
 #include <QTimeZone>
 #include <QWindow>
 
 App::App(Desktop& desktop, WindowSystem& windows, QObject* parent)
-    : QObject(parent), desktop_(desktop), windows_(windows)
+    : App(desktop, windows, std::make_unique<XdgAutostart>(), parent)
+{
+}
+
+App::App(Desktop& desktop, WindowSystem& windows, std::unique_ptr<LoginItem> login, QObject* parent)
+    : QObject(parent), desktop_(desktop), login_(std::move(login)), windows_(windows)
 {
     connect(&timer_, &QTimer::timeout, this, &App::tick);
     // A test-only window into the program's state: the end-to-end tests read it instead of
@@ -32,7 +41,11 @@ App::App(Desktop& desktop, WindowSystem& windows, QObject* parent)
     statusFile_ = qEnvironmentVariable("STRANDEL_STATUS_FILE");
 }
 
-App::~App() = default;
+App::~App()
+{
+    // The secondary windows are top-level widgets of their own; they go with the application.
+    delete settingsWin.data();
+}
 
 namespace {
 
@@ -260,6 +273,37 @@ void App::applicationWillTerminate()
     if (view && view->state().clock.pendingSave) view->refreshClock(false);
 }
 
+namespace {
+
+QJsonArray globalRect(const QWidget* w, const QRectF& r)
+{
+    const QRect g = QRectF(w->mapToGlobal(r.topLeft()), r.size()).toAlignedRect();
+    return QJsonArray{g.x(), g.y(), g.width(), g.height()};
+}
+
+/// Where the Settings window's controls are on the screen, by name: every visible widget that has
+/// an object name (a control is named for its settings key), each swatch as "key/id" and each
+/// sidebar row as "pane/N".
+QJsonObject settingsWindowStatus(const QWidget& window)
+{
+    QJsonObject controls;
+    const QList<QWidget*> children = window.findChildren<QWidget*>();
+    for (const QWidget* w : children) {
+        if (w->objectName().isEmpty() || !w->isVisible()) continue;
+        controls[w->objectName()] = globalRect(w, w->rect());
+        if (const auto* swatches = qobject_cast<const Swatches*>(w))
+            for (int i = 0; i < swatches->count(); ++i)
+                controls[w->objectName() + u'/' + swatches->id(i)] = globalRect(w, swatches->circle(i));
+        if (const auto* list = qobject_cast<const QListWidget*>(w))
+            for (int i = 0; i < list->count(); ++i)
+                controls[QStringLiteral("pane/%1").arg(i)] =
+                    globalRect(list->viewport(), list->visualItemRect(list->item(i)));
+    }
+    return QJsonObject{{"window", QString::number(window.winId())}, {"controls", controls}};
+}
+
+} // namespace
+
 void App::writeStatus()
 {
     if (statusFile_.isEmpty() || !view) return;
@@ -279,6 +323,7 @@ void App::writeStatus()
                                 qRound(ph->layout().size.height()), ph->showsBack()});
     }
     o["cards"] = cards;
+    if (settingsWin && settingsWin->isVisible()) o["settings"] = settingsWindowStatus(*settingsWin);
     const QByteArray json = QJsonDocument(o).toJson(QJsonDocument::Compact);
     if (json == lastStatus_) return;
     lastStatus_ = json;

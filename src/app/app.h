@@ -4,11 +4,14 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
 
 class Desktop;
+class LoginItem;
+class SettingsWindow;
 class StringView;
 class TrayMenu;
 class WindowSystem;
@@ -24,7 +27,9 @@ class App : public QObject
     Q_OBJECT
 
 public:
+    /// `login` is the desktop's login item (the XDG autostart entry unless a test gives one).
     App(Desktop& desktop, WindowSystem& windows, QObject* parent = nullptr);
+    App(Desktop& desktop, WindowSystem& windows, std::unique_ptr<LoginItem> login, QObject* parent = nullptr);
     ~App() override;
 
     /// The start-up sequence, once the event loop is about to run.
@@ -60,11 +65,13 @@ public:
     void hangFiles(const QStringList& files);
     void toggleOnTop();
     void toggleHidden();
+    /// Opens the Settings window, or brings it forward when it is open already.
     void openSettings();
     void about();
 
     std::unique_ptr<StringView> view; ///< the string window (the view is its own top-level window)
     std::unique_ptr<TrayMenu> tray;
+    QPointer<SettingsWindow> settingsWin; ///< while the Settings window is open (it deletes itself on close)
     double hz = 0;
     bool asleep = false; ///< the timer waits for activity (at most `sleepMs`)
     static constexpr int sleepMs = 2000;
@@ -81,6 +88,7 @@ private:
     void writeStatus();
 
     Desktop& desktop_;
+    std::unique_ptr<LoginItem> login_;
     WindowSystem& windows_;
     QTimer timer_;
     QElapsedTimer lastTick_;

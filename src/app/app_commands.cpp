@@ -1,12 +1,14 @@
 // The commands of the tray menu and of the string's own menu.
 #include "app/app.h"
 
+#include "app/secondary_window.h"
 #include "app/tray_menu.h"
 #include "interaction/hanging.h"
 #include "platform/desktop.h"
 #include "store/defaults.h"
 #include "store/settings_table.h"
 #include "string/view/string_view.h"
+#include "windows/settings_window.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -96,8 +98,13 @@ void App::toggleHidden()
 
 void App::openSettings()
 {
-    // Until the Settings window exists, asking for it shows where the string is.
-    findString();
+    if (settingsWin) {
+        raiseSecondaryWindow(settingsWin);
+        return;
+    }
+    settingsWin = new SettingsWindow(Defaults::shared(), *login_);
+    presentSecondaryWindow(settingsWin);
+    wake();
 }
 
 void App::about()

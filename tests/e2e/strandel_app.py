@@ -144,3 +144,38 @@ def drag_pointer(session, start, end, steps=8, pause=0.25, button=1):
         session.mousemove(round(x0 + (x1 - x0) * i / steps), round(y0 + (y1 - y0) * i / steps))
     time.sleep(pause)
     session.xdotool("mouseup", button)
+
+
+class TrayMenu:
+    """The program's tray icon in the session's panel, and its menu chosen with the pointer (to
+    open it) and the keyboard (to pick an item)."""
+
+    def __init__(self, app):
+        self.app, s = app, app.s
+        self.icon = s.wait_for(lambda: [w for w in s.find_windows(pid=app.proc.pid) if w != app.win
+                                        and s.window_info(w).get("Width") in ("22", "24", "20", "16", "18")],
+                               process=app.proc, message="the tray icon")[0]
+        info = s.window_info(self.icon)
+        self.x = int(info["Absolute upper-left X"]) + int(info["Width"]) // 2
+        self.y = int(info["Absolute upper-left Y"]) + int(info["Height"]) // 2
+
+    def shown(self):
+        """The open menu's windows: the program's windows that no window manager handles, shown
+        (Qt 6.4 marks a tray menu as a normal window, not a pop-up menu)."""
+        s, found = self.app.s, []
+        for w in s.find_windows(pid=self.app.proc.pid):
+            if w in (self.app.win, self.icon):
+                continue
+            info = s.window_info(w)
+            if info.get("Override Redirect State") == "yes" and info.get("Map State") == "IsViewable":
+                found.append(w)
+        return found
+
+    def choose(self, item_index):
+        """Opens the menu with a click on the icon and picks the enabled item `item_index` (0 is
+        Find My String; separators and the disabled hint do not count) with the arrow keys."""
+        s = self.app.s
+        s.wait_for(lambda: not self.shown(), process=self.app.proc, message="the tray menu closed")
+        s.click(self.x, self.y)
+        s.wait_for(self.shown, process=self.app.proc, message="the tray menu open")
+        s.key(*(["Down"] * (item_index + 1)), "Return")

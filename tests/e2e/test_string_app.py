@@ -5,7 +5,7 @@ import os
 import unittest
 
 from harness import Session, program, tool
-from strandel_app import Strandel, darkest_twine
+from strandel_app import Strandel, TrayMenu, darkest_twine
 
 W, H = 1440, 900
 
@@ -162,30 +162,8 @@ class StringApp(unittest.TestCase):
     def test_tray_menu_find_keep_in_front_and_hide(self):
         with self.session() as s:
             app = Strandel(s)
-            icon = s.wait_for(lambda: [w for w in s.find_windows(pid=app.proc.pid) if w != app.win
-                                       and s.window_info(w).get("Width") in ("22", "24", "20", "16", "18")],
-                              process=app.proc, message="the tray icon")[0]
-            info = s.window_info(icon)
-            ix = int(info["Absolute upper-left X"]) + int(info["Width"]) // 2
-            iy = int(info["Absolute upper-left Y"]) + int(info["Height"]) // 2
-
-            def menu_shown():
-                # The tray menu: a window of the program's that no window manager handles, shown
-                # (Qt 6.4 marks it as a normal window, not a pop-up menu).
-                found = []
-                for w in s.find_windows(pid=app.proc.pid):
-                    if w in (app.win, icon):
-                        continue
-                    info = s.window_info(w)
-                    if info.get("Override Redirect State") == "yes" and info.get("Map State") == "IsViewable":
-                        found.append(w)
-                return found
-
-            def menu(item_index):
-                s.wait_for(lambda: not menu_shown(), process=app.proc, message="the tray menu closed")
-                s.click(ix, iy)
-                s.wait_for(menu_shown, process=app.proc, message="the tray menu open")
-                s.key(*(["Down"] * (item_index + 1)), "Return")
+            tray = TrayMenu(app)
+            menu = tray.choose
 
             menu(0)  # Find My String
             s.wait_for(lambda: app.status().get("front") is True, process=app.proc, message="found in front")
