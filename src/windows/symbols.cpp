@@ -1,0 +1,199 @@
+#include "windows/symbols.h"
+
+#include <QIcon>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// The drawn pictures are made in a unit square (0…1 both ways) and scaled to the box.
+
+QPainterPath gear()
+{
+    constexpr int teeth = 8;
+    constexpr double outer = 0.47, inner = 0.35, hole = 0.14;
+    QPainterPath path;
+    const auto at = [](double degrees, double r) {
+        const double a = degrees * std::numbers::pi / 180;
+        return QPointF(0.5 + r * std::cos(a), 0.5 + r * std::sin(a));
+    };
+    for (int k = 0; k < teeth; ++k) {
+        const double c = k * 360.0 / teeth;
+        const QPointF points[] = {at(c - 15, inner), at(c - 9, outer), at(c + 9, outer), at(c + 15, inner)};
+        if (k == 0)
+            path.moveTo(points[0]);
+        else
+            path.lineTo(points[0]);
+        for (int i = 1; i < 4; ++i)
+            path.lineTo(points[i]);
+    }
+    path.closeSubpath();
+    path.addEllipse(QPointF(0.5, 0.5), hole, hole);
+    path.setFillRule(Qt::OddEvenFill);
+    return path;
+}
+
+QPainterPath stroked(const QPainterPath& line, double width)
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return stroker.createStroke(line);
+}
+
+// A string hanging between two points, from the top left down to the bottom right.
+QPainterPath string()
+{
+    QPainterPath line(QPointF(0.2, 0.22));
+    line.cubicTo(QPointF(0.2, 0.75), QPointF(0.75, 0.3), QPointF(0.8, 0.78));
+    QPainterPath path = stroked(line, 0.1);
+    QPainterPath ends;
+    ends.addEllipse(QPointF(0.2, 0.22), 0.12, 0.12);
+    ends.addEllipse(QPointF(0.8, 0.78), 0.12, 0.12);
+    return path.united(ends);
+}
+
+// Two photos, one in front of the other, the front one with a hill and a sun.
+QPainterPath photos()
+{
+    QPainterPath front;
+    front.addRoundedRect(QRectF(0.08, 0.32, 0.68, 0.54), 0.08, 0.08);
+    QPainterPath scene;
+    scene.moveTo(0.16, 0.78);
+    scene.lineTo(0.36, 0.56);
+    scene.lineTo(0.48, 0.68);
+    scene.lineTo(0.56, 0.6);
+    scene.lineTo(0.68, 0.78);
+    scene.closeSubpath();
+    scene.addEllipse(QPointF(0.58, 0.44), 0.055, 0.055);
+    QPainterPath back;
+    back.addRoundedRect(QRectF(0.24, 0.14, 0.68, 0.54), 0.08, 0.08);
+    QPainterPath gap;
+    gap.addRoundedRect(QRectF(0.02, 0.26, 0.8, 0.66), 0.1, 0.1);
+    return front.subtracted(scene).united(back.subtracted(gap));
+}
+
+QPainterPath sparkle(QPointF c, double r)
+{
+    QPainterPath path(QPointF(c.x(), c.y() - r));
+    path.quadTo(c, QPointF(c.x() + r, c.y()));
+    path.quadTo(c, QPointF(c.x(), c.y() + r));
+    path.quadTo(c, QPointF(c.x() - r, c.y()));
+    path.quadTo(c, QPointF(c.x(), c.y() - r));
+    return path;
+}
+
+QPainterPath sparkles()
+{
+    QPainterPath path = sparkle({0.4, 0.6}, 0.36);
+    path.addPath(sparkle({0.76, 0.24}, 0.2));
+    path.addPath(sparkle({0.8, 0.74}, 0.13));
+    path.setFillRule(Qt::WindingFill);
+    return path;
+}
+
+QPainterPath heart()
+{
+    QPainterPath path(QPointF(0.5, 0.88));
+    path.cubicTo(QPointF(0.2, 0.66), QPointF(0.06, 0.48), QPointF(0.08, 0.32));
+    path.cubicTo(QPointF(0.1, 0.14), QPointF(0.38, 0.08), QPointF(0.5, 0.28));
+    path.cubicTo(QPointF(0.62, 0.08), QPointF(0.9, 0.14), QPointF(0.92, 0.32));
+    path.cubicTo(QPointF(0.94, 0.48), QPointF(0.8, 0.66), QPointF(0.5, 0.88));
+    return path;
+}
+
+QPainterPath speaker(int waves)
+{
+    QPainterPath path;
+    path.moveTo(0.08, 0.37);
+    path.lineTo(0.26, 0.37);
+    path.lineTo(0.5, 0.14);
+    path.lineTo(0.5, 0.86);
+    path.lineTo(0.26, 0.63);
+    path.lineTo(0.08, 0.63);
+    path.closeSubpath();
+    for (int i = 0; i < waves; ++i) {
+        const double r = 0.14 + 0.14 * i;
+        QPainterPath arc;
+        arc.arcMoveTo(QRectF(0.5 - r, 0.5 - r, 2 * r, 2 * r), 45);
+        arc.arcTo(QRectF(0.5 - r, 0.5 - r, 2 * r, 2 * r), 45, -90);
+        path = path.united(stroked(arc, 0.075));
+    }
+    return path;
+}
+
+QPainterPath drawn(Symbol symbol)
+{
+    switch (symbol) {
+    case Symbol::gear:
+        return gear();
+    case Symbol::string:
+        return string();
+    case Symbol::photos:
+        return photos();
+    case Symbol::sparkles:
+        return sparkles();
+    case Symbol::heart:
+        return heart();
+    case Symbol::speaker:
+        return speaker(1);
+    case Symbol::speakerLoud:
+        return speaker(3);
+    }
+    return {};
+}
+
+QIcon themeIcon(Symbol symbol)
+{
+    for (const SymbolName& s : symbolNames) {
+        if (s.symbol != symbol) continue;
+        const QString name = QString::fromLatin1(s.themeName.data(), qsizetype(s.themeName.size()));
+        if (QIcon::hasThemeIcon(name)) return QIcon::fromTheme(name);
+    }
+    return {};
+}
+
+} // namespace
+
+void paintSymbol(QPainter& painter, Symbol symbol, const QRectF& box, const QColor& color)
+{
+    const QIcon icon = themeIcon(symbol);
+    if (!icon.isNull()) {
+        // A theme icon is used for its shape only, in the colour asked for, as symbolic icons
+        // are meant to be shown.
+        const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+        const QSize pixels = (box.size() * dpr).toSize();
+        QImage shape = icon.pixmap(pixels).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (!shape.isNull()) {
+            QPainter tint(&shape);
+            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            tint.fillRect(shape.rect(), color);
+            tint.end();
+            painter.drawImage(box, shape);
+            return;
+        }
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(box.topLeft());
+    painter.scale(box.width(), box.height());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawPath(drawn(symbol));
+    painter.restore();
+}
+
+QPixmap symbolPixmap(Symbol symbol, int size, const QColor& color, qreal dpr)
+{
+    QPixmap pixmap(QSize(size, size) * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paintSymbol(painter, symbol, QRectF(0, 0, size, size), color);
+    return pixmap;
+}
