@@ -323,7 +323,8 @@ void App::writeStatus()
                                 qRound(ph->layout().size.height()), ph->showsBack()});
     }
     o["cards"] = cards;
-    if (settingsWin && settingsWin->isVisible()) o["settings"] = settingsWindowStatus(*settingsWin);
+    if (const SettingsWindow* w = settingsWin.data(); w && w->isVisible())
+        o["settings"] = settingsWindowStatus(*w);
     const QByteArray json = QJsonDocument(o).toJson(QJsonDocument::Compact);
     if (json == lastStatus_) return;
     lastStatus_ = json;

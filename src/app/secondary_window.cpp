@@ -13,7 +13,11 @@ void presentSecondaryWindow(QWidget* window)
     window->setAttribute(Qt::WA_DeleteOnClose);
 
     auto* close = new QAction(window);
-    close->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(QKeySequence::Close)});
+    // Ctrl+W always, and whatever else the desktop's theme calls Close (Ctrl+F4 on some), each
+    // once: the same key twice on one action is ambiguous and then neither fires.
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Close);
+    if (!keys.contains(QKeySequence(Qt::CTRL | Qt::Key_W))) keys.prepend(QKeySequence(Qt::CTRL | Qt::Key_W));
+    close->setShortcuts(keys);
     close->setShortcutContext(Qt::WindowShortcut);
     QObject::connect(close, &QAction::triggered, window, &QWidget::close);
     window->addAction(close);

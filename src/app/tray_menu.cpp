@@ -90,7 +90,8 @@ void TrayMenu::refresh()
 {
     const Defaults& store = Defaults::shared();
     onTopItem->setChecked(readFlag(store, Key::onTop));
-    hideItem->setText(readFlag(store, Key::hidden) ? QStringLiteral("Show String") : QStringLiteral("Hide String"));
+    hideItem->setText(readFlag(store, Key::hidden) ? QStringLiteral("Show String")
+                                                   : QStringLiteral("Hide String"));
     hintItem->setText(QStringLiteral("Hold ") + peekGlyphs(cfg().peek) +
                       QStringLiteral(" to peek at your string"));
 }

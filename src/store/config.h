@@ -3,7 +3,6 @@
 #include <QString>
 #include <QVariantMap>
 
-
 class Defaults;
 
 /// The settings snapshot: every user setting, read at once and never edited field by field.
@@ -43,7 +42,6 @@ struct Config
 
 /// The eighteen settings and their defaults, as registered with the store (never written).
 const QVariantMap& defaultSettings();
-
 
 /// The current snapshot. On first use the defaults are registered with the shared store and the
 /// snapshot is loaded from it.

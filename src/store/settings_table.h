@@ -99,26 +99,32 @@ inline constexpr std::array<std::string_view, 6> clip = {"wood", "red", "blue", 
 inline constexpr std::array<std::string_view, 3> develop = {"off", "quick", "natural"};
 inline constexpr std::array<std::string_view, 5> font = {
     "Kalam-Regular", "PatrickHand-Regular", "Caveat-Regular", "Noteworthy-Light", "BradleyHandITCTT-Bold"};
-inline constexpr std::array<std::string_view, 6> festival = {"auto", "off", "diwali", "christmas", "holi", "winter"};
+inline constexpr std::array<std::string_view, 6> festival = {"auto",      "off",  "diwali",
+                                                             "christmas", "holi", "winter"};
 inline constexpr std::array<std::string_view, 3> peek = {"ctrlopt", "optcmd", "ctrlshift"};
 } // namespace SettingOptions
 
 inline constexpr std::array<Setting, 26> settingsTable = {{
-    {Key::stringColor, "stringColor", SettingType::Option, true, "twine", 0, 0, 0, 0, 0, SettingOptions::stringColor},
+    {Key::stringColor, "stringColor", SettingType::Option, true, "twine", 0, 0, 0, 0, 0,
+     SettingOptions::stringColor},
     {Key::thickness, "thickness", SettingType::Real, true, {}, 2.2, 0.5, 12, 1.2, 4.0},
     {Key::sag, "sag", SettingType::Real, true, {}, 0.06, 0, 1, 0.01, 0.2},
-    {Key::lights, "lights", SettingType::Option, true, "sunset", 0, 0, 0, 0, 0, SettingOptions::lights, "off"},
-    {Key::lightColor, "lightColor", SettingType::Option, true, "warm", 0, 0, 0, 0, 0, SettingOptions::lightColor},
+    {Key::lights, "lights", SettingType::Option, true, "sunset", 0, 0, 0, 0, 0, SettingOptions::lights,
+     "off"},
+    {Key::lightColor, "lightColor", SettingType::Option, true, "warm", 0, 0, 0, 0, 0,
+     SettingOptions::lightColor},
     {Key::frame, "frame", SettingType::Option, true, "polaroid", 0, 0, 0, 0, 0, SettingOptions::frame},
     {Key::size, "size", SettingType::Option, true, "medium", 0, 0, 0, 0, 0, SettingOptions::size},
     {Key::clip, "clip", SettingType::Option, true, "wood", 0, 0, 0, 0, 0, SettingOptions::clip},
-    {Key::develop, "develop", SettingType::Option, true, "quick", 0, 0, 0, 0, 0, SettingOptions::develop, "natural"},
+    {Key::develop, "develop", SettingType::Option, true, "quick", 0, 0, 0, 0, 0, SettingOptions::develop,
+     "natural"},
     {Key::font, "font", SettingType::Option, true, "Kalam-Regular", 0, 0, 0, 0, 0, SettingOptions::font},
     {Key::breeze, "breeze", SettingType::Flag, true, {}, 1},
     {Key::breezeStrength, "breezeStrength", SettingType::Real, true, {}, 0.5, 0, 2, 0.15, 1.0},
     {Key::onThisDay, "onThisDay", SettingType::Flag, true, {}, 1},
     {Key::birthdays, "birthdays", SettingType::Flag, true, {}, 1},
-    {Key::festival, "festival", SettingType::Option, true, "auto", 0, 0, 0, 0, 0, SettingOptions::festival, "off"},
+    {Key::festival, "festival", SettingType::Option, true, "auto", 0, 0, 0, 0, 0, SettingOptions::festival,
+     "off"},
     {Key::sounds, "sounds", SettingType::Flag, true, {}, 1},
     {Key::volume, "volume", SettingType::Real, true, {}, 0.6, 0, 1, 0, 1},
     {Key::peek, "peek", SettingType::Option, true, "ctrlopt", 0, 0, 0, 0, 0, SettingOptions::peek},

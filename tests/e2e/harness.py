@@ -249,7 +249,8 @@ class Session:
     # --- life cycle
 
     def __enter__(self):
-        self.dir = tempfile.mkdtemp(prefix="strandel-e2e-%s-" % self.name)
+        # Short enough that the runtime folder's socket path stays within a Unix socket's 107 bytes.
+        self.dir = tempfile.mkdtemp(prefix="strandel-e2e-%s-" % self.name[:40])
         try:
             self._start()
         except BaseException:

@@ -54,7 +54,7 @@ class SettingsWindow(unittest.TestCase):
         self.click_control(app, "pane/%d" % number)
         self.settings_status(app, control)
 
-    def test_the_tray_opens_settings_and_each_change_shows_at_once(self):
+    def test_changes_show_at_once(self):
         with self.session() as s:
             # One photo at the left, clear of the centred window; lights and festivals off.
             write_library(s, [(7, 8, "")], {"lights": "off", "festival": "off"})
@@ -81,15 +81,19 @@ class SettingsWindow(unittest.TestCase):
             # The colour: a click on the red swatch turns the string red within a second.
             self.show_pane(app, 1, "stringColor/red")
             self.click_control(app, "stringColor/red")
-            started = time.monotonic()
-            s.wait_for(lambda: any(near(s.grab().pixel(column, y)[:3], RED_STRING, 30)
-                                   for y in range(before[0] - 4, before[-1] + 5)),
-                       timeout=5, process=app.proc, message="the string to turn red")
-            self.assertLess(time.monotonic() - started, 1.5, "red within about a second")
-            self.assertEqual(app.settings()["General"].get("stringColor"), "red")
+            clicked = time.monotonic()
+            s.wait_for(lambda: app.settings()["General"].get("stringColor") == "red", process=app.proc,
+                       message="red stored")
+            # One screenshot, well within a second of the click, already shows it.
+            time.sleep(max(0.0, 0.5 - (time.monotonic() - clicked)))
+            self.assertLess(time.monotonic() - clicked, 1.0)
+            img = s.grab()
+            self.assertTrue(any(near(img.pixel(column, y)[:3], RED_STRING, 30)
+                                for y in range(before[0] - 4, before[-1] + 5)), "the string drawn red")
 
-            # The thickness: a click at the slider's thick end draws a heavier line.
+            # The thickness: a click on the slider's thick end, then End, draws the heaviest line.
             self.click_control(app, "thickness", fx=0.98)
+            s.key("End")
             s.wait_for(lambda: float(app.settings()["General"].get("thickness", 0)) > 3.5, process=app.proc,
                        message="a thick string stored")
             s.wait_for(lambda: len(string_column(s.grab(), column)) >= len(before) + 1, timeout=2,
@@ -120,7 +124,7 @@ class SettingsWindow(unittest.TestCase):
             s.wait_for(lambda: not s.viewable(win), process=app.proc, message="Ctrl+W to close Settings")
             self.assertEqual(app.settings()["General"].get("settingsTab"), "2")
 
-    def test_start_over_acts_while_open_and_a_second_launch_brings_settings_up(self):
+    def test_start_over_and_second_launch(self):
         with self.session() as s:
             write_library(s, [], {"lights": "off", "festival": "off"})
             conf = os.path.join(s.env["XDG_CONFIG_HOME"], "Strandel", "Strandel.conf")

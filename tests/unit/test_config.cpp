@@ -121,7 +121,7 @@ TEST(ConfigHandEdits, BadValuesReadAsDefaultsAndGoodOnesAreKept)
         {"frame", "Polaroid", QStringLiteral("polaroid")},
         {"clip", "mint", QStringLiteral("mint")},
         {"font", "Comic Sans", QStringLiteral("Kalam-Regular")},
-        {"lights", "disco", QStringLiteral("off")},  // an unknown choice of lights shows none
+        {"lights", "disco", QStringLiteral("off")},     // an unknown choice of lights shows none
         {"develop", "slow", QStringLiteral("natural")}, // and an unknown speed is the slow one
         {"festival", "easter", QStringLiteral("off")},
         {"lights", "always", QStringLiteral("always")},

@@ -4,8 +4,10 @@
 #include "store/library.h"
 #include "string_fixture.h"
 #include "support/app_fixture.h"
+#include "windows/settings_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -244,6 +246,12 @@ protected:
     QTemporaryDir files;
 };
 
+bool isShown(const QPointer<SettingsWindow>& window)
+{
+    const SettingsWindow* w = window.data();
+    return w && w->isVisible();
+}
+
 TEST_F(AddPhotosCommand, TheTrayMenuOffersItAndChosenFilesHangFromTheMiddleOfAShownString)
 {
     QMenu* tray = app->tray->item->contextMenu();
@@ -275,13 +283,29 @@ TEST_F(AddPhotosCommand, TheTrayMenuOffersItAndChosenFilesHangFromTheMiddleOfASh
                     middle + 150.0 * double(k), 13)
             << k;
 
-    // Settings… on the string's menu reaches the application (which, for now, finds the string).
-    view.state().toast.reset();
+    // Settings… on the string's menu opens the one Settings window; asking again raises it.
     std::unique_ptr<QMenu> menu = view.menu().build(view.state().rope.pts[20] + QPointF(0, 10));
     ASSERT_NE(menu, nullptr);
     find(*menu, "Settings…")->trigger();
-    ASSERT_TRUE(view.state().toast.has_value());
-    EXPECT_TRUE(view.state().toast->text.startsWith("Your string lives here"));
+    const QPointer<SettingsWindow> first = app->settingsWin;
+    EXPECT_TRUE(isShown(first));
+    EXPECT_EQ(first ? first->windowTitle() : QString(), "Strandel Settings");
+    find(*menu, "Settings…")->trigger();
+    EXPECT_EQ(app->settingsWin, first);
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    EXPECT_EQ(std::count_if(tops.begin(), tops.end(),
+                            [](QWidget* w) { return isShown(qobject_cast<SettingsWindow*>(w)); }),
+              1);
+
+    // The tray's item, with its key, opens the same window; closing it lets the next ask build anew.
+    QAction* settings = find(*tray, "Settings…");
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    if (first) first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(first.data(), nullptr);
+    settings->trigger();
+    EXPECT_TRUE(isShown(app->settingsWin));
 }
 
 } // namespace

@@ -445,6 +445,25 @@ TEST_F(SettingsWindowTest, LoginSwitchFlipsBackWhenTheAutostartFolderIsReadOnly)
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// The same refusal for any user, root too: the autostart folder's place is taken by a file.
+TEST_F(SettingsWindowTest, LoginSwitchFlipsBackWhenTheAutostartFolderCannotBeMade)
+{
+    QTemporaryDir home;
+    const QString folder = home.filePath("autostart");
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    XdgAutostart autostart(folder, "/usr/bin/strandel");
+    SettingsWindow window(store(), autostart);
+    window.showPane(generalPane);
+    auto* toggle = window.view()->findChild<ToggleSwitch*>("login");
+    ASSERT_NE(toggle, nullptr);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_TRUE(QFileInfo(folder).isFile()) << "the file in the way is left as it was";
+    EXPECT_FALSE(store().contains("login"));
+}
+
 TEST_F(SettingsWindowTest, StartOverButtonsPostTheirNotificationsWithoutAsking)
 {
     auto window = open(stringPane);
