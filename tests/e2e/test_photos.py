@@ -148,9 +148,9 @@ class Photos(unittest.TestCase):
             choose(["Down", "Return"])  # Add Nail Here
             s.wait_for(lambda: app.status()["nails"] == nails + 1, process=app.proc, message="a new nail")
             self.assertEqual(len(app.pins()), nails + 1, "the nails saved")
-            choose(["Up", "Return"])  # Settings…, which for now shows where the string is
-            s.wait_for(lambda: app.status().get("toast", "").startswith("Your string lives here"),
-                       process=app.proc, message="the application's command")
+            choose(["Up", "Return"])  # Settings…, which the application opens
+            s.wait_for(lambda: app.status().get("settings") and s.viewable(int(app.status()["settings"]["window"])),
+                       process=app.proc, message="the application's Settings window")
 
     def test_sliding_a_card_saves_its_new_place(self):
         with self.session() as s:
