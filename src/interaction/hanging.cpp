@@ -98,8 +98,10 @@ void remove(StringState& s, const PhotoId& id)
         s.gesture.grabbed.reset();
     }
     // A name given as an absolute path is one of the program's own sample pictures: never ours
-    // to delete.
-    if (!gone->r.file.startsWith(u'/')) QFile::remove(photoURL(gone->r.file));
+    // to delete. A picture another record still names (a hand-edited file may name one twice)
+    // stays until the last of them goes.
+    if (!gone->r.file.startsWith(u'/') && !s.namesPicture(photoURL(gone->r.file)))
+        QFile::remove(photoURL(gone->r.file));
     s.save();
     s.motion = 1;
     emit s.changed();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/photo_record.h" // smallestScale, largestScale
+
 class Photo;
 class QNativeGestureEvent;
 class QWheelEvent;
@@ -8,10 +10,6 @@ class StringState;
 // Resizing a photo with the scroll wheel, a pinch or the Size menu. Neither the wheel nor a pinch
 // plays a sound or swings the card; the records are written by the next scene-clock refresh
 // rather than on every wheel notch.
-
-/// The smallest and largest card scale.
-inline constexpr double smallestScale = 0.6;
-inline constexpr double largestScale = 1.7;
 
 /// Sets the photo's scale (kept within the two limits) and marks the records for saving, unless
 /// the change is too small to matter.

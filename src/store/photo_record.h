@@ -24,6 +24,10 @@ inline QDateTime fromReferenceSeconds(ReferenceSeconds s)
 {
     return referenceDate().addMSecs(qint64(std::llround(s * 1000.0))).toLocalTime();
 }
+/// The smallest and largest card scale a record may hold.
+inline constexpr double smallestScale = 0.6;
+inline constexpr double largestScale = 1.7;
+
 /// An instant earlier than every real one: a record "added" then shows fully developed.
 inline constexpr ReferenceSeconds distantPast = -63114076800.0;
 

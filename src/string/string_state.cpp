@@ -110,9 +110,28 @@ void StringState::pluck()
               QStringLiteral(" to peek."));
 }
 
-void StringState::save() const
+bool StringState::namesPicture(const QString& path) const
 {
-    if (!demo) Library::save(photos.records());
+    for (const auto& ph : photos)
+        if (photoURL(ph->r.file) == path) return true;
+    return std::any_of(unshown.begin(), unshown.end(),
+                       [&](const PhotoRecord& r) { return photoURL(r.file) == path; });
+}
+
+void StringState::save()
+{
+    if (demo) return;
+    std::vector<PhotoRecord> records = photos.records();
+    records.insert(records.end(), unshown.begin(), unshown.end());
+    if (Library::save(records)) {
+        saveFailureTold = false;
+        return;
+    }
+    clock.pendingSave = true;
+    if (!saveFailureTold) {
+        saveFailureTold = true;
+        showToast(saveFailedText());
+    }
 }
 
 void StringState::refreshClock(const QDateTime& now, double secondsSinceInput, bool force)

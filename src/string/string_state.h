@@ -38,15 +38,19 @@ public:
 
     Rope rope; ///< `pts`, `old`, `seg`, `pins`
     PhotoList photos;
+    /// Records read at start whose picture could not be read: not shown, but written back with
+    /// every save so their captions and notes are never lost.
+    std::vector<PhotoRecord> unshown;
     Gesture gesture;
     SceneClock clock;
     std::array<double, n> snow{}; ///< snow resting on each rope point
     std::optional<Toast> toast;
-    double motion = 1;    ///< largest point move in the last step
-    int lastDevStep = -1; ///< develop stages of all prints at the last redraw
-    QRectF lastDirty;     ///< the content box at the last redraw
-    QSizeF size;          ///< the view's size
-    bool demo = false;    ///< the welcome window's string: never saves, no menus
+    double motion = 1;            ///< largest point move in the last step
+    int lastDevStep = -1;         ///< develop stages of all prints at the last redraw
+    QRectF lastDirty;             ///< the content box at the last redraw
+    QSizeF size;                  ///< the view's size
+    bool demo = false;            ///< the welcome window's string: never saves, no menus
+    bool saveFailureTold = false; ///< the toast of a failed save was shown since the last good save
     /// The window is raised in front of all windows. The touch band is left out there, so only
     /// the string itself takes clicks in front of other windows.
     bool inFront = false;
@@ -64,11 +68,17 @@ public:
     /// hanging photos.
     std::vector<int> decorationSpots(int first, int step) const;
     bool isBirthday(const Photo& photo) const;
+    /// Whether a hung photo or an unshown record stores its picture at `path` (see photoURL).
+    bool namesPicture(const QString& path) const;
     void showToast(const QString& text);
     /// Shakes the string and shows where it lives and which keys bring it in front.
     void pluck();
-    /// Writes every photo's record, in hanging order (never in a demo).
-    void save() const;
+    /// Writes every photo's record, in hanging order (never in a demo). When the records can't be
+    /// written, the change stays pending for the next clock refresh (and the quit), and the
+    /// first failure since the last good save says so in a toast.
+    void save();
+    /// The toast of a save that failed.
+    static QString saveFailedText() { return QStringLiteral("Couldn't save your photos. Is the disk full?"); }
     /// Writes pending record changes, then refreshes the clock (see `SceneClock::refresh`).
     void refreshClock(const QDateTime& now, double secondsSinceInput, bool force);
 

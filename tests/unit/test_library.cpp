@@ -201,6 +201,50 @@ TEST_F(LibraryTest, DamagedFileIsCopiedAsideAndTheStringStartsEmpty)
     }
 }
 
+TEST_F(LibraryTest, ADamagedFileIsCopiedOncePerContent)
+{
+    const QByteArray damaged = validFile.left(validFile.size() / 2);
+    auto backups = [this] {
+        return QDir(folder).entryList({QStringLiteral("photos-*.bak.json")}, QDir::Files);
+    };
+    writeAll(Library::file(), damaged);
+    EXPECT_TRUE(Library::load().empty());
+    EXPECT_TRUE(Library::load().empty());
+    EXPECT_EQ(backups().size(), 1) << "every start sees the same damaged file";
+
+    // Other damage within the same second gets a copy of its own, under another name.
+    writeAll(Library::file(), damaged + "more");
+    EXPECT_TRUE(Library::load().empty());
+    const QStringList names = backups();
+    ASSERT_EQ(names.size(), 2);
+    EXPECT_NE(readAll(folder + u'/' + names[0]), readAll(folder + u'/' + names[1]));
+
+    // A file too large to be records is damaged without being read, and copied whole.
+    QByteArray huge(int(Library::largestRecordsFile) + 1, ' ');
+    huge.prepend('[').append(']');
+    writeAll(Library::file(), huge);
+    EXPECT_TRUE(Library::load().empty());
+    EXPECT_EQ(backups().size(), 3);
+    EXPECT_TRUE(Library::save({}));
+}
+
+TEST_F(LibraryTest, WhatAnInterruptedSaveLeftIsRemovedAtLoad)
+{
+    writeAll(Library::file(), validFile);
+    const QStringList leftovers = {QStringLiteral("photos.json.AbC123"),
+                                   QStringLiteral("9B8A7C6D-5E4F-4A3B-9C2D-1E0F9A8B7C6D.jpg.x9Y8z7"),
+                                   QStringLiteral("photos-1700000000.bak.json.Qq0Ww1")};
+    const QStringList kept = {QStringLiteral("9B8A7C6D-5E4F-4A3B-9C2D-1E0F9A8B7C6D.jpg"),
+                              QStringLiteral("photos-1700000000.bak.json"), QStringLiteral("photos.json"),
+                              QStringLiteral("photos.json.old"), QStringLiteral("notes.txt")};
+    for (const QString& name : leftovers + kept)
+        if (name != u"photos.json") writeAll(folder + u'/' + name, "x");
+    EXPECT_EQ(Library::load().size(), 1u);
+    QStringList expected = kept;
+    expected.sort();
+    EXPECT_EQ(entries(folder), expected);
+}
+
 TEST_F(LibraryTest, SavingReplacesTheFileInOneStep)
 {
     writeAll(Library::file(), validFile);
@@ -244,7 +288,7 @@ TEST_F(LibraryTest, FailedSaveLeavesEverythingAsItWasAndOneWarning)
     ASSERT_TRUE(QDir().mkdir(Library::file()));
     PhotoRecord r;
     r.file = QStringLiteral("A.jpg");
-    Library::save({r});
+    EXPECT_FALSE(Library::save({r}));
     EXPECT_TRUE(QFileInfo(Library::file()).isDir());
     EXPECT_EQ(entries(folder), QStringList{QStringLiteral("photos.json")});
     warnedOnce("the name taken");
@@ -252,7 +296,7 @@ TEST_F(LibraryTest, FailedSaveLeavesEverythingAsItWasAndOneWarning)
     // The folder vanished while running: nothing is written, nothing is recreated.
     log.warnings.clear();
     ASSERT_TRUE(QDir(folder).removeRecursively());
-    Library::save({r});
+    EXPECT_FALSE(Library::save({r}));
     EXPECT_FALSE(QFileInfo::exists(folder));
     warnedOnce("the folder gone");
 
@@ -260,7 +304,7 @@ TEST_F(LibraryTest, FailedSaveLeavesEverythingAsItWasAndOneWarning)
     log.warnings.clear();
     ASSERT_TRUE(QDir().mkpath(folder));
     r.scale = std::numeric_limits<double>::quiet_NaN();
-    Library::save({r});
+    EXPECT_FALSE(Library::save({r}));
     EXPECT_EQ(entries(folder), QStringList{});
     warnedOnce("a NaN");
 }
@@ -293,12 +337,37 @@ TEST_F(LibraryTest, AFullDiskKeepsTheOldRecords)
         many.push_back(r);
     ASSERT_LT(encodeRecords(many).value().size(), 16000);
     const LogCapture log("strandel.store");
-    Library::save(many);
+    EXPECT_FALSE(Library::save(many));
     EXPECT_EQ(readAll(Library::file()), before);
     EXPECT_EQ(entries(small), QStringList{QStringLiteral("photos.json")});
     ASSERT_EQ(log.warnings.size(), 1) << log.warnings.join(u'\n').toStdString();
     EXPECT_TRUE(log.warnings[0].startsWith(QStringLiteral("Could not save ") + Library::file() + ": "))
         << log.warnings[0].toStdString();
+    Library::setStoreForTesting(folder);
+}
+
+TEST_F(LibraryTest, ADamagedFileWithNoRoomForItsCopyIsNeverOverwritten)
+{
+    const QString small = tmp.path() + QStringLiteral("/small");
+    ASSERT_TRUE(QDir().mkpath(small));
+    const QByteArray target = QFile::encodeName(small);
+    if (::mount("tmpfs", target.constData(), "tmpfs", 0, "size=16k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+    struct Unmount
+    {
+        QByteArray path;
+        ~Unmount() { ::umount(path.constData()); }
+    } unmount{target};
+    Library::setStoreForTesting(small);
+    // Ten kilobytes of damaged records on a 16 KB disk: no room for a second copy.
+    const QByteArray damaged = "[" + QByteArray(10000, 'x');
+    writeAll(Library::file(), damaged);
+    const LogCapture log("strandel.store");
+    EXPECT_TRUE(Library::load().empty());
+    EXPECT_FALSE(Library::save({}));
+    EXPECT_EQ(readAll(Library::file()), damaged);
+    EXPECT_EQ(entries(small), QStringList{QStringLiteral("photos.json")}) << "no partial copy left";
+    EXPECT_FALSE(log.warnings.isEmpty());
     Library::setStoreForTesting(folder);
 }
 

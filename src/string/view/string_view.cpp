@@ -55,12 +55,23 @@ std::unique_ptr<StringView> StringView::makeDemo(Desktop& desktop, QSize size)
 void StringView::setup()
 {
     state_.photos.clear();
+    state_.unshown.clear();
     for (PhotoRecord record : Library::load()) {
         record.at = std::clamp(record.at, Rope::firstPlace, Rope::lastPlace);
-        if (auto ph = Photo::make(record))
+        if (record.scale) record.scale = std::clamp(*record.scale, smallestScale, largestScale);
+        // A second record with a hung photo's id, or one of the user's own beyond the twelve a
+        // string holds, is kept in the file but not shown.
+        const bool own = !record.isSample() && !record.onThisDay;
+        if (state_.photos.find(record.id) || (own && state_.photos.roomLeft() <= 0)) {
+            qCWarning(lcString) << "a photo stays off the string: its id is taken or the string is full:"
+                                << record.file;
+            state_.unshown.push_back(std::move(record));
+        } else if (auto ph = Photo::make(record)) {
             state_.photos.hang(std::move(ph));
-        else
+        } else {
             qCWarning(lcString) << "a photo stays off the string: its picture can't be read:" << record.file;
+            state_.unshown.push_back(std::move(record));
+        }
     }
     layoutRope();
     refreshClock(false);
