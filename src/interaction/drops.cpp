@@ -8,7 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
+#include <QMimeDatabase>
 #include <QTemporaryFile>
 #include <QUuid>
 
@@ -42,6 +44,23 @@ std::optional<QImage> imageFromData(const QMimeData& data)
     return std::nullopt;
 }
 
+// A dropped path worth handing to the decoder: it resolves (symbolic links followed, loops and
+// dangling links refused) to a regular, readable file whose content says it is an image. Special
+// files (a FIFO would block the reader), folders and everything else are left out before they
+// use up the string's room.
+bool isImageFile(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString target = info.canonicalFilePath();
+    if (target.isEmpty()) return false;
+    const QFileInfo resolved(target);
+    if (!resolved.isFile() || !resolved.isReadable()) return false;
+    static const QMimeDatabase types;
+    return types.mimeTypeForFile(target, QMimeDatabase::MatchContent)
+        .name()
+        .startsWith(QStringLiteral("image/"));
+}
+
 } // namespace
 
 bool takeDrop(StringHost& host, const QMimeData& dropped, QPointF p)
@@ -57,6 +76,11 @@ bool takeDrop(StringHost& host, const QMimeData& dropped, QPointF p)
     }
 
     if (!files.isEmpty()) {
+        files.removeIf([](const QString& file) { return !isImageFile(file); });
+        if (files.isEmpty()) {
+            host.state().showToast(QStringLiteral("That file is not a photo"));
+            return false;
+        }
         // Room is counted once, before anything hangs: the samples that will give way count as
         // room, and the first file is always tried so that a full string says so.
         const PhotoList& photos = host.state().photos;

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <cmath>
+#include <sys/stat.h>
 
 namespace {
 
@@ -92,21 +93,24 @@ protected:
 
 TEST_F(HangingPhotos, ADropTriesOnlyAsManyFilesAsThereIsRoomForCountingTheSamplesThatGiveWay)
 {
-    // The files after the first are not pictures: had they been tried, the toast would say so.
+    // Files that are not pictures are left out before the room is counted; a drop with no picture
+    // at all is refused and says so.
     struct Case
     {
         int own, samples;
         QStringList files; // "p" a picture, "t" a text file
         int hungAfter, samplesAfter;
         QString toast;
+        bool accepted = true;
     };
     const QStringList ptt{"p", "t", "t"};
     const QStringList ten(10, QStringLiteral("p"));
-    for (const Case& c : {Case{11, 0, ptt, 12, 0, {}}, Case{12, 0, ptt, 12, 0, fullToast},
-                          Case{12, 0, {"p"}, 12, 0, fullToast}, Case{2, 3, ten, 12, 0, {}},
-                          Case{0, 0, {"t"}, 0, 0, notAPhoto}}) {
-        SCOPED_TRACE(testing::Message()
-                     << c.own << " own, " << c.samples << " samples, " << c.files.size() << " files");
+    for (const Case& c :
+         {Case{11, 0, ptt, 12, 0, {}}, Case{11, 0, {"t", "p"}, 12, 0, {}}, Case{12, 0, ptt, 12, 0, fullToast},
+          Case{12, 0, {"p"}, 12, 0, fullToast}, Case{2, 3, ten, 12, 0, {}},
+          Case{0, 0, {"t"}, 0, 0, notAPhoto, false}, Case{5, 0, {"t", "t"}, 5, 0, notAPhoto, false}}) {
+        SCOPED_TRACE(testing::Message() << c.own << " own, " << c.samples << " samples, "
+                                        << c.files.join(QString()).toStdString());
         view->state().photos.clear();
         view->state().toast.reset();
         played.clear();
@@ -119,7 +123,7 @@ TEST_F(HangingPhotos, ADropTriesOnlyAsManyFilesAsThereIsRoomForCountingTheSample
             paths.append(c.files[i] == u"p" ? picture(QStringLiteral("p%1.png").arg(i))
                                             : textFile(QStringLiteral("t%1.txt").arg(i)));
 
-        EXPECT_TRUE(drop(local(paths), view->state().rope.pts[30]));
+        EXPECT_EQ(drop(local(paths), view->state().rope.pts[30]), c.accepted);
         EXPECT_EQ(own(), c.hungAfter);
         EXPECT_EQ(view->state().photos.samplesHung(), c.samplesAfter);
         EXPECT_EQ(view->state().toast ? view->state().toast->text : QString(), c.toast);
@@ -128,6 +132,34 @@ TEST_F(HangingPhotos, ADropTriesOnlyAsManyFilesAsThereIsRoomForCountingTheSample
         if (hung > 0) {
             EXPECT_EQ(savedRecords().size(), view->state().photos.size());
         }
+    }
+}
+
+TEST_F(HangingPhotos, SpecialFilesNeverReachTheDecoder)
+{
+    // Each of these could block a reader or is no file at all; beside a real picture they are
+    // passed over, and on their own they are refused at once.
+    const QString fifo = files.filePath("pipe.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString loop = files.filePath("loop.jpg");
+    ASSERT_TRUE(QFile::link(files.filePath("loop2.jpg"), loop));
+    ASSERT_TRUE(QFile::link(loop, files.filePath("loop2.jpg")));
+    const QString dangling = files.filePath("gone.jpg");
+    ASSERT_TRUE(QFile::link(files.filePath("nothing-here.jpg"), dangling));
+    const QString folder = files.filePath("album.jpg");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString picturePath = picture("real.png");
+    const QString link = files.filePath("link-to-real.png");
+    ASSERT_TRUE(QFile::link(picturePath, link));
+
+    for (const QString& odd : {fifo, loop, dangling, folder, QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(odd.toStdString());
+        view->state().photos.clear();
+        view->state().toast.reset();
+        EXPECT_FALSE(drop(local({odd}), view->state().rope.pts[30]));
+        EXPECT_EQ(view->state().toast ? view->state().toast->text : QString(), notAPhoto);
+        EXPECT_TRUE(drop(local({odd, link}), view->state().rope.pts[30]));
+        EXPECT_EQ(view->state().photos.size(), 1u) << "the linked picture hangs";
     }
 }
 
@@ -320,7 +352,7 @@ TEST_F(HangingPhotos, BadFilesAreNotPhotosAndLeaveNothingBehind)
         view->state().toast.reset();
         QElapsedTimer clock;
         clock.start();
-        EXPECT_TRUE(drop(local({path}), view->state().rope.pts[30]));
+        drop(local({path}), view->state().rope.pts[30]); // refused, or taken and found wanting
         EXPECT_LT(clock.elapsed(), 2000) << "refused from the header, not after working through it";
         ASSERT_TRUE(view->state().toast.has_value());
         EXPECT_EQ(view->state().toast->text, notAPhoto);
