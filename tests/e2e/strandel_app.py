@@ -10,6 +10,29 @@ from harness import E2EError, program, tool, wait_for
 
 TWINE = (148, 112, 79)  # the string's default colour, 0.58 0.44 0.31
 
+# Settings every launch starts from unless the test wrote its own: the fairy lights follow the
+# sunset and festivals follow the calendar, so left at their defaults they would make a test's
+# screenshots depend on the hour and the day it runs.
+BASELINE = {"lights": "off", "festival": "off"}
+
+
+def add_baseline(config_path, baseline=BASELINE):
+    """Adds each baseline key the settings file does not name to its [General] section."""
+    lines = []
+    if os.path.exists(config_path):
+        with open(config_path) as f:
+            lines = f.read().splitlines()
+    if "[General]" not in lines:
+        lines = ["[General]"] + ([""] if lines else []) + lines
+    start = lines.index("[General]") + 1
+    end = next((i for i in range(start, len(lines)) if lines[i].startswith("[")), len(lines))
+    named = {line.split("=", 1)[0].strip() for line in lines[start:end] if "=" in line}
+    missing = ["%s=%s" % kv for kv in baseline.items() if kv[0] not in named]
+    lines[start:start] = missing
+    os.makedirs(os.path.dirname(config_path), exist_ok=True)
+    with open(config_path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+
 
 class Strandel:
     """The program running in a session, with its status file and settings file at hand."""
@@ -19,6 +42,7 @@ class Strandel:
         self.status_path = os.path.join(session.dir, "status-%s.json" % name)
         env = {"STRANDEL_STATUS_FILE": self.status_path}
         env.update(extra_env or {})
+        add_baseline(self.config_path)
         self.proc = session.start([program()], name=name, extra_env=env)
         self.win = int(session.wait_for(lambda: self.status().get("window"), process=self.proc,
                                         message="the string window", timeout=20))
