@@ -8,6 +8,7 @@
 #include "platform/desktop.h"
 #include "platform/login_item.h"
 #include "platform/window_system.h"
+#include "scene/layers.h"
 #include "store/config.h"
 #include "store/defaults.h"
 #include "store/settings_table.h"
@@ -148,13 +149,28 @@ void App::setRate(double x)
 {
     const int ms = int(std::lround(1000.0 / x));
     asleep = false;
-    if (x == hz && timer_.isActive() && timer_.interval() == ms) return;
+    const bool armed = timer_.isActive() && (paced_ ? x >= FrameRate::full : timer_.interval() == ms);
+    if (x == hz && armed) return;
     const bool changed = x != hz;
     hz = x;
     // Precise at full rate; below it the system may gather wake-ups.
     timer_.setTimerType(x >= FrameRate::full ? Qt::PreciseTimer : Qt::CoarseTimer);
     timer_.start(ms);
+    paced_ = false;
+    if (x >= FrameRate::full) {
+        if (!paceClock_.isValid()) paceClock_.start();
+        pacer_.start(x, double(paceClock_.nsecsElapsed()) / 1e6);
+    }
     if (changed) writeStatus();
+}
+
+void App::paceNextFrame()
+{
+    // A whole-millisecond timer can't keep 60 a second: the pacer waits 16 or 17 ms, counting
+    // from when this frame was due, so the timer keeps the rate on average.
+    if (hz < FrameRate::full || asleep || !paceClock_.isValid()) return;
+    timer_.start(pacer_.next(double(paceClock_.nsecsElapsed()) / 1e6));
+    paced_ = true;
 }
 
 void App::sleepUntilActivity()
@@ -167,6 +183,7 @@ void App::sleepUntilActivity()
     // as the little a quiet frame does.
     if (asleep) return;
     asleep = true;
+    paced_ = false;
     timer_.setTimerType(Qt::CoarseTimer);
     timer_.start(sleepMs);
 }
@@ -175,6 +192,7 @@ void App::wake()
 {
     if (!asleep) return;
     asleep = false;
+    paced_ = false;
     // At once when the last frame is a frame's time ago, else when it would have come anyway:
     // input elsewhere on the desktop then costs no more frames than the quiet rate.
     const qint64 due = std::lround(1000.0 / hz) - (lastTick_.isValid() ? lastTick_.elapsed() : 0);
@@ -214,6 +232,7 @@ void App::tick()
     }
     // Find My String's few seconds in front end on time, not at the next activity.
     if (quiet && now >= frontUntil && desktop_.reportsActivity()) sleepUntilActivity();
+    paceNextFrame();
     writeStatus();
 }
 
@@ -313,6 +332,11 @@ void App::writeStatus()
     o["front"] = inFront_;
     o["visible"] = view->isVisible();
     const StringState& s = view->state();
+    o["idle"] = s.clock.idle;
+    if (s.rope.laidOut && showsHints(s)) {
+        const QRectF heading = hintLines(s.rope.pts[Rope::middle]).heading;
+        o["hint"] = globalRect(view.get(), heading);
+    }
     o["toast"] = s.toast ? s.toast->text : QString();
     o["nails"] = int(s.rope.pins.size());
     o["window"] = QString::number(view->winId());

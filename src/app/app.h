@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/frame_rules.h"
+#include "string/frame_pacer.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -45,6 +46,8 @@ public:
     void setRate(double x);
     /// A quiet frame: the timer waits up to a second, unless `wake()` comes first.
     void sleepUntilActivity();
+    /// At the full rate: re-arms the timer for the next frame, counted from when this one was due.
+    void paceNextFrame();
     /// Input or a window change on the desktop, or the view wants a frame: end a sleep.
     void wake();
     void readKeys();
@@ -92,6 +95,11 @@ private:
     WindowSystem& windows_;
     QTimer timer_;
     QElapsedTimer lastTick_;
+    /// At the full rate the timer is re-armed every frame by the pacer (16 or 17 ms), so the
+    /// scene, which steps 1/60 s a frame, keeps real time.
+    FramePacer pacer_;
+    QElapsedTimer paceClock_;
+    bool paced_ = false; ///< the timer's current wait came from the pacer
     AltDoubleTap altTap_;
     bool inFront_ = false;
     QString statusFile_;

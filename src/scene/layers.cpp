@@ -154,13 +154,33 @@ void drawMessages(QPainter& p, const StringState& s)
         p.restore();
         return;
     }
-    if (!s.photos.empty() || s.demo) return;
+    if (!showsHints(s)) return;
+    const HintLines hints = hintLines(a);
     p.save();
-    const QFont f1 = wordmark(26), f2 = messageFont();
-    const QFontMetricsF m1(f1), m2(f2);
-    const double w1 = m1.horizontalAdvance(hintLine1), h1 = m1.height();
-    const double w2 = m2.horizontalAdvance(hintLine2);
-    drawShadowedText(p, f1, QPointF(a.x() - w1 / 2, a.y() + 26), hintLine1);
-    drawShadowedText(p, f2, QPointF(a.x() - w2 / 2, a.y() + 26 + h1 + 4), hintLine2);
+    drawShadowedText(p, hintHeadingFont(), hints.heading.topLeft(), hintLine1);
+    drawShadowedText(p, messageFont(), hints.line2.topLeft(), hintLine2);
     p.restore();
+}
+
+QFont hintHeadingFont()
+{
+    // 26 view points, like the pill's 13: set in pixels, which Qt scales with the screen, not
+    // in typographic points, which would come out a third larger at 96 dpi.
+    QFont f = wordmark(26);
+    f.setPixelSize(26);
+    return f;
+}
+
+bool showsHints(const StringState& s)
+{
+    return !s.toast && s.photos.empty() && !s.demo;
+}
+
+HintLines hintLines(QPointF anchor)
+{
+    const QFontMetricsF m1(hintHeadingFont()), m2(messageFont());
+    const double w1 = m1.horizontalAdvance(hintLine1), h1 = m1.height();
+    const double w2 = m2.horizontalAdvance(hintLine2), h2 = m2.height();
+    const QRectF heading(anchor.x() - w1 / 2, anchor.y() + 26, w1, h1);
+    return {heading, QRectF(anchor.x() - w2 / 2, heading.bottom() + 4, w2, h2)};
 }

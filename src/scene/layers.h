@@ -19,6 +19,19 @@ void drawOrnaments(QPainter& p, const StringState& s);
 /// The message pill, or the hints on an empty string.
 void drawMessages(QPainter& p, const StringState& s);
 
+/// Where the two hint lines of an empty string are drawn under `anchor` (the middle of the
+/// string): the text boxes of the heading and of the line under it.
+struct HintLines
+{
+    QRectF heading;
+    QRectF line2;
+};
+HintLines hintLines(QPointF anchor);
+/// The hints show on an empty string with no message, never in the demo.
+bool showsHints(const StringState& s);
+/// The hint heading's handwriting, 26 view points.
+QFont hintHeadingFont();
+
 /// The font of the message pill and the hint's second line.
 QFont messageFont();
 /// The message pill for `text` hung below `anchor` (the middle of the string).

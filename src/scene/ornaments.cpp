@@ -4,12 +4,34 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPen>
+#include <QPolygonF>
 #include <QRadialGradient>
 
 #include <cmath>
 #include <numbers>
 
 namespace {
+
+// Every stroke of the string's drawing has round ends and corners, like the string itself.
+QPen roundPen(const QColor& color, double width)
+{
+    return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+// The strip a linear gradient from `from` to `to` covers when it does not extend past its
+// ends: between the two lines across the axis at either end, `reach` to each side of it.
+QPainterPath gradientBand(QPointF from, QPointF to, double reach)
+{
+    const QPointF axis = to - from;
+    const double length = std::hypot(axis.x(), axis.y());
+    if (length <= 0) return {};
+    const QPointF across = QPointF(-axis.y(), axis.x()) * (reach / length);
+    QPainterPath band;
+    band.addPolygon(QPolygonF({from + across, to + across, to - across, from - across}));
+    band.closeSubpath();
+    return band;
+}
 
 QHash<QString, QImage>& sprites()
 {
@@ -88,7 +110,7 @@ void drawStar(QPainter& p, QPointF at, double time, double seed, double night)
     const double sway = 0.12 * std::sin(0.9 * time + seed);
     const QPointF c(at.x() + 24 * std::sin(sway), at.y() + 24 * std::cos(sway));
     p.save();
-    p.setPen(QPen(Rgb{0.85, 0.7, 0.3, 0.8}.color(), 0.7));
+    p.setPen(roundPen(Rgb{0.85, 0.7, 0.3, 0.8}.color(), 0.7));
     p.drawLine(at, c);
     p.restore();
 
@@ -97,9 +119,12 @@ void drawStar(QPainter& p, QPointF at, double time, double seed, double night)
     const QPainterPath s = starPath(c, 11, 5, 0.45, sway);
     fillWithShadow(p, s, Rgb{0.95, 0.76, 0.25}.color(), QPointF(0, 1.5), 2.5, 0.35);
 
+    const QPointF from = c + QPointF(-6, -8), to = c + QPointF(6, 8);
     p.save();
-    p.setClipPath(s, Qt::IntersectClip);
-    QLinearGradient g(c + QPointF(-6, -8), c + QPointF(6, 8));
+    // The gradient covers only the band between its two ends: beyond them (a tip of the star
+    // reaches past the end) the plain fill shows. Qt would pad the end colours outwards.
+    p.setClipPath(s.intersected(gradientBand(from, to, 4 * 11)), Qt::IntersectClip);
+    QLinearGradient g(from, to);
     g.setColorAt(0, Rgb{1, 0.95, 0.7}.color());
     g.setColorAt(1, Rgb{0.85, 0.6, 0.15}.color());
     p.fillRect(s.boundingRect(), g);
@@ -117,7 +142,7 @@ void drawDiya(QPainter& p, QPointF at, double time, double seed)
 {
     const double x = at.x(), g = at.y() + 22;
     p.save();
-    p.setPen(QPen(Rgb{0.85, 0.62, 0.18, 0.9}.color(), 0.8));
+    p.setPen(roundPen(Rgb{0.85, 0.62, 0.18, 0.9}.color(), 0.8));
     p.drawLine(at, QPointF(x - 6, g));
     p.drawLine(at, QPointF(x + 6, g));
     p.restore();
@@ -132,7 +157,7 @@ void drawDiya(QPainter& p, QPointF at, double time, double seed)
     fillWithShadow(p, bowl, Rgb{0.72, 0.33, 0.16}.color(), QPointF(0, 2), 3, 0.4);
 
     p.save();
-    p.setPen(QPen(Rgb{0.95, 0.75, 0.25}.color(), 1));
+    p.setPen(roundPen(Rgb{0.95, 0.75, 0.25}.color(), 1));
     p.drawLine(QPointF(x - 6, g + 4), QPointF(x + 6, g + 4));
     p.restore();
 
@@ -174,9 +199,9 @@ void drawClip(QPainter& p, const QString& clip)
     p.setBrush(QColor::fromRgbF(0, 0, 0, 0.22f));
     p.drawPath(body.translated(0.6, 1.6));
     p.setBrush(c.face.color());
-    p.setPen(QPen(c.edge.color(), 0.8));
+    p.setPen(roundPen(c.edge.color(), 0.8));
     p.drawPath(body);
-    p.setPen(QPen(c.edge.color(), 0.6));
+    p.setPen(roundPen(c.edge.color(), 0.6));
     p.drawLine(QPointF(0, -8), QPointF(0, 15));
     p.setPen(Qt::NoPen);
     p.fillRect(QRectF(-5.5, 1, 11, 2.4), Rgb{0.74, 0.75, 0.77}.color());

@@ -7,10 +7,13 @@
 #include "string/string_state.h"
 
 #include <QPainter>
+#include <QPolygonF>
 #include <QTransform>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 void SceneRenderer::paint(QPainter& p, const StringState& s, ReferenceSeconds now)
 {
@@ -77,35 +80,93 @@ void SceneRenderer::drawPhotos(QPainter& p, const StringState& s, ReferenceSecon
     }
 }
 
+namespace {
+
+using Rects = std::vector<QRect>;
+
+// The string's stroke as small boxes: each segment cut into pieces no longer than `piece`, each
+// piece's box grown by `reach` (plus the shadow below). Short pieces keep a slanted string's
+// boxes close to it, so in front of other windows a click a few points off goes through.
+void addStroke(Rects& out, const Rope::Points& pts, double reach, double piece)
+{
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        const QPointF a = pts[i], b = pts[i + 1];
+        const int pieces = std::max(1, int(std::ceil(std::hypot(b.x() - a.x(), b.y() - a.y()) / piece)));
+        for (int k = 0; k < pieces; ++k) {
+            const QPointF p0 = a + (b - a) * (double(k) / pieces),
+                          p1 = a + (b - a) * (double(k + 1) / pieces);
+            const QRectF box = QRectF(p0, p1).normalized();
+            out.push_back(box.adjusted(-reach, -reach, reach, reach + 2.5).toAlignedRect());
+        }
+    }
+}
+
+// A convex outline as horizontal strips `step` tall, each as wide as the outline within it: no
+// more than a few points outside the outline, and far fewer boxes than one per pixel row.
+void addConvex(Rects& out, const QPolygonF& poly, double step)
+{
+    const QRectF bounds = poly.boundingRect();
+    for (double y0 = std::floor(bounds.top()); y0 < bounds.bottom(); y0 += step) {
+        const double y1 = std::min(y0 + step, bounds.bottom());
+        double lo = std::numeric_limits<double>::max(), hi = std::numeric_limits<double>::lowest();
+        for (qsizetype i = 0; i < poly.size(); ++i) {
+            const QPointF p = poly[i], q = poly[(i + 1) % poly.size()];
+            const double top = std::max(std::min(p.y(), q.y()), y0),
+                         bottom = std::min(std::max(p.y(), q.y()), y1);
+            if (top > bottom) continue;
+            auto xAt = [&](double y) {
+                return q.y() == p.y() ? p.x() : p.x() + (q.x() - p.x()) * (y - p.y()) / (q.y() - p.y());
+            };
+            const double xa = q.y() == p.y() ? std::min(p.x(), q.x()) : xAt(top);
+            const double xb = q.y() == p.y() ? std::max(p.x(), q.x()) : xAt(bottom);
+            lo = std::min({lo, xa, xb});
+            hi = std::max({hi, xa, xb});
+        }
+        if (lo <= hi) out.push_back(QRectF(lo, y0, hi - lo, y1 - y0).toAlignedRect());
+    }
+}
+
+// A card turned with its swing: its own outline, not the upright box around it, and the clip.
+void addCard(Rects& out, QPointF at, const Photo& ph)
+{
+    QTransform t;
+    t.translate(at.x(), at.y());
+    t.rotateRadians(-ph.angle);
+    addConvex(out, t.map(QPolygonF(PhotoList::cardRect(ph).adjusted(-2, -4, 2, 4))), 4);
+    addConvex(out, t.map(QPolygonF(QRectF(-6, -10, 12, 27))), 4);
+}
+
+// The union of many small boxes, pairwise: adding them one by one to a growing region costs
+// time in the square of their number.
+QRegion unite(const Rects& rects, size_t from, size_t to)
+{
+    if (to - from == 1) return QRegion(rects[from]);
+    const size_t mid = from + (to - from) / 2;
+    return unite(rects, from, mid) | unite(rects, mid, to);
+}
+
+} // namespace
+
 QRegion SceneRenderer::drawnRegion(const StringState& s)
 {
-    QRegion r;
-    if (s.rope.laidOut) {
-        constexpr int n = StringState::n;
-        const auto& pts = s.rope.pts;
-        const double reach = (!s.inFront || s.demo) ? 20 : 4;
-        for (int i = 0; i + 1 < n; i += 4) {
-            double x0 = pts[size_t(i)].x(), x1 = x0, y0 = pts[size_t(i)].y(), y1 = y0;
-            for (int k = i + 1; k <= std::min(i + 4, n - 1); ++k) {
-                const QPointF q = pts[size_t(k)];
-                x0 = std::min(x0, q.x());
-                x1 = std::max(x1, q.x());
-                y0 = std::min(y0, q.y());
-                y1 = std::max(y1, q.y());
-            }
-            r += QRectF(x0 - reach, y0 - reach, x1 - x0 + 2 * reach, y1 - y0 + 2 * reach + 2.5)
-                     .toAlignedRect();
-        }
-        for (const auto& [k, pos] : s.rope.pins)
-            r += QRectF(pos.x() - 7, pos.y() - 7, 16, 17).toAlignedRect();
-        for (const auto& ph : s.photos) {
-            if (ph->lifted) continue;
-            QTransform t;
-            t.translate(pts[size_t(ph->r.at)].x(), pts[size_t(ph->r.at)].y());
-            t.rotateRadians(-ph->angle);
-            r += t.mapRect(PhotoList::cardRect(*ph).adjusted(-1, -16, 1, 1)).toAlignedRect();
-        }
-        if (s.toast) r += toastPill(s.toast->text, pts[Rope::middle]).toAlignedRect();
+    if (!s.rope.laidOut) return {};
+    Rects rects;
+    const auto& pts = s.rope.pts;
+    // At desktop level the touch band reaches 20 points each side; in front, the string alone
+    // (half its thickness and the shadow's spread, at least 4 points to catch).
+    const bool band = !s.inFront || s.demo;
+    const double stringReach = std::max(4.0, cfg().thickness / 2 + 1.6);
+    addStroke(rects, pts, band ? 20 : stringReach, band ? 12 : 6);
+    for (const auto& [k, pos] : s.rope.pins)
+        rects.push_back(QRectF(pos.x() - 7, pos.y() - 7, 16, 17).toAlignedRect());
+    for (const auto& ph : s.photos)
+        if (!ph->lifted) addCard(rects, pts[size_t(ph->r.at)], *ph);
+    if (s.toast) rects.push_back(toastPill(s.toast->text, pts[Rope::middle]).toAlignedRect());
+    // The hints say "Drag a photo here": their words take drops and clicks like the string.
+    if (showsHints(s)) {
+        const HintLines hints = hintLines(pts[Rope::middle]);
+        rects.push_back(hints.heading.adjusted(-2, -2, 2, 2).toAlignedRect());
+        rects.push_back(hints.line2.adjusted(-2, -2, 2, 2).toAlignedRect());
     }
-    return r & QRectF(QPointF(0, 0), s.size).toAlignedRect();
+    return unite(rects, 0, rects.size()) & QRectF(QPointF(0, 0), s.size).toAlignedRect();
 }

@@ -16,9 +16,10 @@ class SceneRenderer
 public:
     /// Paints the whole scene with `p`. `now` is the wall-clock time the prints develop against.
     void paint(QPainter& p, const StringState& s, ReferenceSeconds now);
-    /// Where the scene draws something: runs of four segments (wide enough for the touch band at
-    /// desktop level), each nail, each card turned with its swing, and the message pill. Kept
-    /// coarse on purpose: it becomes the window's input shape whenever it changes.
+    /// Where the scene draws something: short pieces of the string (wide enough for the touch
+    /// band at desktop level), each nail, each card's own turned outline and its clip, the
+    /// message pill or the hint lines. It becomes the window's input shape whenever it changes,
+    /// so it follows what is drawn to within a few points.
     static QRegion drawnRegion(const StringState& s);
 
     CardCache& cards() { return cards_; }

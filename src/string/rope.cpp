@@ -82,6 +82,14 @@ void Rope::step(const StepInput& in)
     if (in.grabbed) fixed[*in.grabbed] = true;
 
     solveConstraints(fixed);
+
+    // The window's top is a ceiling: a point flung against it stops there and loses its upward
+    // speed (it keeps its sideways one). A held point follows the pointer wherever it goes.
+    for (int i = 0; i < n; ++i) {
+        if (fixed[i] || pts[i].y() >= ceiling) continue;
+        pts[i].ry() = ceiling;
+        old[i].ry() = ceiling;
+    }
 }
 
 void Rope::solveConstraints(const std::array<bool, n>& fixed)

@@ -24,6 +24,9 @@ public:
     static constexpr int lastPlace = 57;
     /// The middle of the string: where messages are shown and new photos go by default.
     static constexpr int middle = 30;
+    /// The top of the window stops a string flung upwards (a hard yank let go) here, as high
+    /// as a nail may sit: above it the string and its cards would be cut off by the edge.
+    static constexpr double ceiling = 8;
     using Points = std::array<QPointF, n>;
 
     Points pts{};                ///< where each point is

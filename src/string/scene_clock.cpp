@@ -5,12 +5,17 @@
 #include "store/defaults.h"
 #include "store/settings_table.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
-constexpr double skySeconds = 30; // the night is looked up again after this much scene time
-constexpr double idleAfter = 40;  // seconds without input before the breeze blows
-constexpr double idleUntil = 240; // and after which it stops again
-constexpr double awayAfter = 600; // seconds without input after which the user is away
+constexpr double skySeconds = 30;    // the night is looked up again after this much scene time
+constexpr double idleAfter = 40;     // seconds without input before the breeze blows
+constexpr double idleUntil = 240;    // and after which it stops again
+constexpr double awayAfter = 600;    // seconds without input after which the user is away
+constexpr double breezeRate = 0.004; // per step: a full fade in 250 steps, about 4.2 s
+constexpr double breezeSlack = 0.01; // closer than this to its target, the breeze has arrived
 
 std::optional<Sky::LatLon> storedLocation()
 {
@@ -45,4 +50,14 @@ void SceneClock::refresh(const QDateTime& now, double secondsSinceInput, const Q
 double SceneClock::lightTarget(const QString& lights) const
 {
     return (lights == u"always" || (lights == u"sunset" && night)) ? 1 : 0;
+}
+
+void SceneClock::easeBreeze(bool on)
+{
+    breeze += std::clamp(breezeTarget(on) - breeze, -breezeRate, breezeRate);
+}
+
+bool SceneClock::breezeEasing(bool on) const
+{
+    return std::abs(breeze - breezeTarget(on)) > breezeSlack;
 }

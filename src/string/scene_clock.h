@@ -37,4 +37,13 @@ struct SceneClock
     void refresh(const QDateTime& now, double secondsSinceInput, const QString& festivalSetting, bool force);
     /// Whether lights set to `lights` ("always", "sunset", "off") should be on now.
     double lightTarget(const QString& lights) const;
+    /// How strong the breeze should blow with the breeze setting `on`: full while the user is
+    /// idle, else none.
+    double breezeTarget(bool on) const { return on && idle ? 1 : 0; }
+    /// One step of the breeze's ease toward its target: a full fade takes about 4.2 s.
+    void easeBreeze(bool on);
+    /// The breeze is still easing toward its target. A string at rest runs no steps, and only
+    /// a step eases the breeze: so while this holds, the frame must step, or a breeze could
+    /// never start on a settled string.
+    bool breezeEasing(bool on) const;
 };

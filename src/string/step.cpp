@@ -32,7 +32,7 @@ Photo* StringState::step()
 
     // Fairy lights fade fully in about 2.8 s, the breeze in about 4.2 s.
     clock.lightLevel = toward(clock.lightLevel, clock.lightTarget(c.lights), 0.006);
-    clock.breeze = toward(clock.breeze, c.breeze && clock.idle ? 1 : 0, 0.004);
+    clock.easeBreeze(c.breeze);
 
     // A press held still lifts the photo. Should the lift not show (no screen), the photo stays
     // pressed and the next step asks again.

@@ -64,7 +64,10 @@ class StringApp(unittest.TestCase):
             # The pointer coming near the string wakes it at once: near means full frame rate.
             img = s.grab()
             y, _ = darkest_twine(img, W // 3, 50, 640)
-            s.mousemove(W // 3, y + 40)
+            # xdotool warps the pointer, which makes no raw motion for the desktop to report: the
+            # warp is heard only when it lands on the window's input shape, here the band along
+            # the string (a real mouse is heard anywhere).
+            s.mousemove(W // 3, y + 15)
             # Asleep, the clock would look again only after two seconds; woken, within a fifth.
             s.wait_for(lambda: app.status().get("hz") == 60, timeout=0.8, process=app.proc,
                        message="the full frame rate with the pointer near")

@@ -96,3 +96,35 @@ TEST(Ornaments, ClipFallsBackToWood)
 }
 
 } // namespace
+
+namespace {
+
+// Past its end the star's gradient leaves the plain fill showing: Qt's default would pad the
+// gradient's last colour outwards over the tip that reaches beyond it.
+TEST(Ornaments, StarGradientStopsAtItsEnds)
+{
+    constexpr double zoom = 16;
+    QImage img = canvas(480, 640);
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(zoom, zoom);
+        drawStar(p, QPointF(15, 2), 0, 0, 0); // at rest: the star hangs straight, centre (15, 26)
+    }
+    const QPointF c(15, 26);
+    auto at = [&](QPointF q) { return img.pixelColor((q * zoom).toPoint()); };
+    // The centre: half way along the gradient, (1, 0.95, 0.7) to (0.85, 0.6, 0.15).
+    EXPECT_NEAR(at(c).blueF(), 0.425, 0.03);
+    // The lower right tip points at 54°, along the gradient's axis, and reaches 11 points out,
+    // one point past the gradient's end at 10: 10.4 points out is the star's own fill.
+    const double a = 54 * M_PI / 180;
+    const QColor tip = at(c + QPointF(std::cos(a), std::sin(a)) * 10.4);
+    EXPECT_GT(tip.alphaF(), 0.95);
+    EXPECT_NEAR(tip.redF(), 0.95, 0.03);
+    EXPECT_NEAR(tip.greenF(), 0.76, 0.03);
+    EXPECT_NEAR(tip.blueF(), 0.25, 0.03) << "not the gradient's end colour padded outwards (0.15)";
+    // Just inside the end the gradient still shows, near its end colour.
+    EXPECT_NEAR(at(c + QPointF(std::cos(a), std::sin(a)) * 9.4).blueF(), 0.17, 0.04);
+}
+
+} // namespace

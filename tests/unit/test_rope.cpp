@@ -155,6 +155,39 @@ TEST(RopeStep, PointerBrushesOnlyAtHumanSpeeds)
     }
 }
 
+// Pulls the middle of a settled string (nails 46 points down, the default sag) `depth` points
+// down within a quarter second, lets go, and returns the highest any free point went in the
+// four seconds after.
+double highestAfterYank(double depth)
+{
+    Rope r = straightRope(QPointF(58, 46), QPointF(1382, 46), 1.06);
+    for (int i = 0; i < 600; ++i)
+        r.step(quiet());
+    const QPointF held = r.pts[30];
+    for (int i = 1; i <= 15; ++i) {
+        Rope::StepInput in = quiet();
+        in.grabbed = 30;
+        in.heldTarget = held + QPointF(0, depth * i / 15);
+        r.step(in);
+    }
+    double top = 1e9;
+    for (int i = 0; i < 240; ++i) {
+        r.step(quiet());
+        for (int k = 1; k < Rope::n - 1; ++k)
+            top = std::min(top, r.pts[size_t(k)].y());
+    }
+    return top;
+}
+
+TEST(RopeStep, AHardYankDoesNotThrowTheStringOutOfTheWindow)
+{
+    // Pulled down 250 points fast and let go, the string springs up past its nails; the
+    // window's top edge stops it at the highest place a nail may sit, and no lower.
+    EXPECT_NEAR(highestAfterYank(250), Rope::ceiling, 1e-9);
+    // A gentle pull stays well clear of the edge and is not touched by it.
+    EXPECT_GT(highestAfterYank(40), 40);
+}
+
 TEST(RopeGeometry, NearestPointAndItsReach)
 {
     Rope r = straightRope(QPointF(0, 0), QPointF(590, 0), 1.0);

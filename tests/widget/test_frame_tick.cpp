@@ -176,6 +176,63 @@ TEST_F(FrameTick, BreezeDiesDownAfterIdlenessEnds)
     EXPECT_NEAR(view->state().clock.breeze, 0, 1e-9) << "breeze off never blows";
 }
 
+// The user leaves the computer alone with the string at rest and the pointer away: the breeze
+// must find its own way in, since a resting string otherwise runs no steps at all.
+using IdleBreeze = PhotoStringFixture;
+
+TEST_F(IdleBreeze, StartsOnASettledStringAndRestsAgain)
+{
+    PhotoRecord record;
+    record.at = 30;
+    Photo& card = hangRecord(record);
+    settle();
+    pointAway();
+    auto frame = [this](double hz) {
+        desktop.up += 1 / hz;
+        return view->tick(hz);
+    };
+    double hz = frame(5);
+    ASSERT_EQ(hz, 5) << "settled";
+    const auto rest = view->state().rope.pts;
+
+    desktop.idleSeconds = 41;
+    desktop.up += 1.1; // the clock looks again
+    hz = frame(hz);
+    EXPECT_EQ(hz, 20) << "the breeze on its way in is ambient";
+    EXPECT_TRUE(view->state().clock.idle);
+
+    const double t0 = view->state().clock.time;
+    while (view->state().clock.time - t0 < 4.3) {
+        hz = frame(hz);
+        ASSERT_EQ(hz, 20) << "at " << view->state().clock.time - t0 << " s";
+    }
+    EXPECT_DOUBLE_EQ(view->state().clock.breeze, 1) << "full strength after about 4.2 s";
+    double farthest = 0, leftmost = 0, rightmost = 0;
+    while (view->state().clock.time - t0 < 40) {
+        hz = frame(hz);
+        EXPECT_EQ(hz, 20);
+        const auto& pts = view->state().rope.pts;
+        for (size_t i = 0; i < pts.size(); ++i)
+            farthest = std::max(farthest, std::abs(pts[i].x() - rest[i].x()));
+        leftmost = std::min(leftmost, card.angle);
+        rightmost = std::max(rightmost, card.angle);
+    }
+    // Along its span the string only leans a little; the card swings both ways.
+    EXPECT_GT(farthest, 0.5) << "the string moves";
+    EXPECT_LT(leftmost, -0.03);
+    EXPECT_GT(rightmost, 0.03);
+
+    // 240 s without input: the breeze eases out and the string comes to rest.
+    desktop.idleSeconds = 241;
+    desktop.up += 1.1;
+    const double t1 = view->state().clock.time;
+    while (hz != 5 && view->state().clock.time - t1 < 60)
+        hz = frame(hz);
+    EXPECT_EQ(hz, 5) << "at rest again";
+    EXPECT_LT(view->state().clock.breeze, 0.01);
+    EXPECT_GT(view->state().clock.time - t1, 4.1) << "eased out, not stopped dead";
+}
+
 TEST_F(FrameTick, RedrawCoversThisAndLastFrameContent)
 {
     pointAway();

@@ -255,17 +255,20 @@ void StringView::showEvent(QShowEvent* event)
     if (!state_.demo) return;
     // The demonstration string lives inside another window, where no application clock drives
     // it: it runs its own frames, at the full rate, while it can be seen.
+    // Its waits come from a pacer, so it keeps 60 frames a second on average (see FramePacer).
     if (!ownTimer_) {
         ownTimer_ = new QTimer(this);
         ownTimer_->setTimerType(Qt::PreciseTimer);
+        ownTimer_->setSingleShot(true);
         connect(ownTimer_, &QTimer::timeout, this, [this] {
-            if (isVisible())
-                tick(FrameRate::full);
-            else
-                ownTimer_->stop();
+            if (!isVisible()) return;
+            tick(FrameRate::full);
+            ownTimer_->start(ownPacer_.next(double(ownClock_.nsecsElapsed()) / 1e6));
         });
     }
-    ownTimer_->start(int(1000 / FrameRate::full));
+    ownClock_.start();
+    ownPacer_.start(FrameRate::full, 0);
+    ownTimer_->start(ownPacer_.next(0));
 }
 
 void StringView::hideEvent(QHideEvent* event)

@@ -4,8 +4,10 @@
 #include "interaction/lift_controller.h"
 #include "interaction/string_host.h"
 #include "scene/scene_renderer.h"
+#include "string/frame_pacer.h"
 #include "string/string_state.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QRegion>
 #include <QWidget>
@@ -97,4 +99,6 @@ private:
     QRegion drawnRegion_;
     QImage frame_;               ///< the scene as last painted
     QTimer* ownTimer_ = nullptr; ///< the demo string's own frame timer
+    FramePacer ownPacer_;        ///< keeps the demo's timer at 60 frames a second
+    QElapsedTimer ownClock_;
 };

@@ -21,13 +21,15 @@ QPointF StringView::trackedPointer(bool busyHand) const
 {
     // Track the pointer only while it is over the visible string (or a gesture runs): a pointer
     // passing over other windows must not brush the string behind them.
+    // The gate is the window itself, not the content box: "near" reaches 80 points from the
+    // string, farther than the box reaches above it. Outside the window the pointer is too far
+    // to touch anything, so the window stack is only consulted inside it.
     const QPoint global = desktop_.pointerPos();
     const quintptr own = window()->internalWinId();
-    // Outside the content box the pointer is too far to touch anything, so the window stack
-    // (a round trip to the X server) is only consulted when it could matter.
-    const bool inBox = state_.contentBox().contains(mapFromGlobal(QPointF(global)));
-    if (busyHand || state_.demo || (inBox && own != 0 && desktop_.topmostWindowAt(global) == own))
-        return mapFromGlobal(QPointF(global));
+    const QPointF local = mapFromGlobal(QPointF(global));
+    const bool inWindow = rect().contains(local.toPoint());
+    if (busyHand || state_.demo || (inWindow && own != 0 && desktop_.topmostWindowAt(global) == own))
+        return local;
     return farAway;
 }
 
@@ -61,6 +63,9 @@ double StringView::tick(double hz)
     if (!ambient && clock.awake && clock.festival && *clock.festival != Festival::winter) ambient = true;
     for (size_t i = 0; i < s.photos.size() && !ambient && clock.awake; ++i)
         ambient = s.isBirthday(s.photos[i]);
+    // A breeze on its way in or out steps the string like lights still fading: on a string at
+    // rest nothing else would step, and the breeze eases only in the step.
+    if (clock.breezeEasing(cfg().breeze)) ambient = true;
 
     bool swinging = false;
     for (const auto& ph : s.photos)
