@@ -3,6 +3,7 @@
 #include "cards/card_render.h"
 #include "scene/layers.h"
 #include "scene/ornaments.h"
+#include "scene/particle_drawing.h"
 #include "store/config.h"
 #include "string/string_state.h"
 
@@ -16,13 +17,13 @@ void SceneRenderer::paint(QPainter& p, const StringState& s, ReferenceSeconds no
 {
     p.setRenderHint(QPainter::Antialiasing);
     drawStringLayers(p, s);
-    // Snow lying on the string is drawn here, once particles exist.
+    drawSettledSnow(p, s.rope.pts, s.particles.snow, cfg().thickness);
     for (const auto& [k, pos] : s.rope.pins)
         drawNail(p, pos);
     drawLights(p, s);
     drawOrnaments(p, s);
     drawPhotos(p, s, now);
-    // Particles are drawn here, once they exist.
+    drawParticles(p, s.particles.particles, s.size.height());
     drawMessages(p, s);
 
     // The cards of photos taken down go with them.
@@ -105,6 +106,7 @@ QRegion SceneRenderer::drawnRegion(const StringState& s)
             t.rotateRadians(-ph->angle);
             r += t.mapRect(PhotoList::cardRect(*ph).adjusted(-1, -16, 1, 1)).toAlignedRect();
         }
+        r += particleRegion(s.particles.particles, pts, s.particles.snow, cfg().thickness, s.size.height());
         if (s.toast) r += toastPill(s.toast->text, pts[Rope::middle]).toAlignedRect();
     }
     return r & QRectF(QPointF(0, 0), s.size).toAlignedRect();

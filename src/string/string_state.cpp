@@ -43,7 +43,9 @@ QRectF StringState::contentBox() const
         widest = std::max(widest, ph->width());
     const double f = 1.45 * widest;
     QRectF box(b.left() - f - 40, b.top() - 50, b.width() + 2 * f + 80, b.height() + 1.7 * f + 90);
-    // Particles add a 180-point square each, once they exist.
+    // Each particle can draw anywhere in a 180-point square about itself (a swelling puff).
+    for (const Particle& q : particles.particles)
+        box = box.united(QRectF(q.p.x() - 90, q.p.y() - 90, 180, 180));
     if (toast || photos.empty()) {
         // Below the middle of the string: the message pill or the empty-string hints.
         const QPointF a = rope.pts[Rope::middle];
@@ -122,7 +124,14 @@ void StringState::refreshClock(const QDateTime& now, double secondsSinceInput, b
         save();
     }
     clock.refresh(now, secondsSinceInput, cfg().festival, force);
-    // Birthday confetti bursts here, once photos and particles exist.
+    // A photo whose birthday is today throws confetti from its card's top, at most every half
+    // hour of scene time, and never to an empty room.
+    if (clock.away) return;
+    for (const auto& ph : photos) {
+        if (!isBirthday(*ph)) continue;
+        const QPointF c = PhotoList::cardCenter(rope, *ph);
+        particles.birthdayBurst(ph->id(), QPointF(c.x(), c.y() - ph->layout().size.height() / 2), clock.time);
+    }
 }
 
 Photo* StringState::pressedPhoto() const

@@ -56,8 +56,8 @@ double StringView::tick(double hz)
     clock.awake = clock.time - clock.lastNear < SceneClock::awakeSeconds;
 
     const double target = clock.lightTarget(cfg().lights);
-    // Particles in flight keep the scene ambient too, once particles exist.
-    bool ambient = clock.breeze > 0.01 || s.toast.has_value() || std::abs(clock.lightLevel - target) > 0.001;
+    bool ambient = !s.particles.particles.empty() || clock.breeze > 0.01 || s.toast.has_value() ||
+                   std::abs(clock.lightLevel - target) > 0.001;
     if (!ambient && clock.awake && clock.festival && *clock.festival != Festival::winter) ambient = true;
     for (size_t i = 0; i < s.photos.size() && !ambient && clock.awake; ++i)
         ambient = s.isBirthday(s.photos[i]);
