@@ -17,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 namespace {
 
 class StillDesktop : public Desktop
@@ -62,11 +64,15 @@ struct Scene
         for (int i = 0; i < 60; ++i)
             view->step();
     }
-    /// Fills the air with 170 flakes and lays 3 points of snow on the string.
+    /// Lets the string come to rest, then fills the air with 170 flakes and lays 2 points of
+    /// snow on the string (a string still moving would shake it off in more flakes).
     void snowFall()
     {
         Particles& air = view->state().particles;
-        air.clear();
+        for (int i = 0; i < 600; ++i) {
+            view->step();
+            air.clear();
+        }
         SeededRandom where(7);
         for (int i = 0; i < 170; ++i) {
             Particle q;
@@ -78,7 +84,7 @@ struct Scene
             q.seed = where.real(0, 100);
             air.particles.push_back(q);
         }
-        air.snow.fill(3);
+        air.snow.fill(2);
     }
     ~Scene() { Defaults::setShared(nullptr); }
 };
@@ -98,23 +104,31 @@ void BM_SceneFrame(benchmark::State& state)
 }
 BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMillisecond);
 
-// The same frame in a snowfall: about 170 flakes in the air (new ones come while there is room)
-// and snow lying along the string.
-void BM_SceneFrameWithSnow(benchmark::State& state)
+// The same frame with the string at rest, without particles (0) and in a snowfall (170): about
+// 170 flakes in the air (new ones come while there is room) and snow lying along the string.
+// Process CPU time: Qt's raster engine hands large fills to its thread pool, whose work the main
+// thread's CPU time leaves out.
+void BM_SceneFrameSnowfall(benchmark::State& state)
 {
     ensureBenchApplication();
     Scene scene;
+    const bool snowing = state.range(0) > 0;
     scene.snowFall();
+    if (!snowing) scene.view->state().particles.clear();
     QImage frame(1440, 660, QImage::Format_ARGB32_Premultiplied);
+    double inTheAir = 0;
     for (auto _ : state) {
         scene.view->step();
+        if (!snowing) scene.view->state().particles.clear();
+        inTheAir += double(scene.view->state().particles.particles.size());
         frame.fill(Qt::transparent);
         scene.view->render(&frame, QPoint(), QRegion(), QWidget::DrawChildren);
         benchmark::DoNotOptimize(frame.bits());
     }
-    state.counters["particles"] = double(scene.view->state().particles.particles.size());
+    state.counters["particles"] =
+        inTheAir / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
-BENCHMARK(BM_SceneFrameWithSnow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneFrameSnowfall)->Arg(0)->Arg(170)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The scene alone, painted the way the window paints it (off the main thread, inline).
 void BM_SceneFrameOnPoolThread(benchmark::State& state)
