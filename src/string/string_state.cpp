@@ -117,7 +117,7 @@ void StringState::save() const
     if (!demo) Library::save(photos.records());
 }
 
-void StringState::refreshClock(const QDateTime& now, double secondsSinceInput, bool force)
+void StringState::refreshClock(const QDateTime& now, double secondsSinceInput, bool force, bool seen)
 {
     if (clock.pendingSave) {
         clock.pendingSave = false;
@@ -126,7 +126,7 @@ void StringState::refreshClock(const QDateTime& now, double secondsSinceInput, b
     clock.refresh(now, secondsSinceInput, cfg().festival, force);
     // A photo whose birthday is today throws confetti from its card's top, at most every half
     // hour of scene time, and never to an empty room.
-    if (clock.away) return;
+    if (clock.away || !seen) return;
     for (const auto& ph : photos) {
         if (!isBirthday(*ph)) continue;
         const QPointF c = PhotoList::cardCenter(rope, *ph);

@@ -70,8 +70,11 @@ public:
     void pluck();
     /// Writes every photo's record, in hanging order (never in a demo).
     void save() const;
-    /// Writes pending record changes, then refreshes the clock (see `SceneClock::refresh`).
-    void refreshClock(const QDateTime& now, double secondsSinceInput, bool force);
+    /// Writes pending record changes, refreshes the clock (see `SceneClock::refresh`) and throws
+    /// today's birthday confetti. While the string can't be `seen` (hidden or covered) no
+    /// confetti is thrown: no step would move it, so bursts would pile up unseen and all fly
+    /// at once when the string shows again. The next refresh in view throws it instead.
+    void refreshClock(const QDateTime& now, double secondsSinceInput, bool force, bool seen = true);
 
     // --- The gesture's photos, looked up by id.
     Photo* pressedPhoto() const;

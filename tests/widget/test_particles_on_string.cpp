@@ -117,6 +117,23 @@ TEST_F(ParticlesOnString, BirthdayConfettiAtTheClockRefreshButNotWhileAway)
     EXPECT_EQ(count(Kind::confetti), 70) << "once per half hour";
 }
 
+TEST_F(ParticlesOnString, NoConfettiPilesUpWhileTheStringCannotBeSeen)
+{
+    hangAt(30, QStringLiteral("06-15"));
+    settle();
+    // Hidden (or covered) for two hours: the idle tick keeps the clock, but throws nothing.
+    for (int i = 0; i < 2 * 3600; ++i) {
+        desktop.up += 1.01;
+        view->idleTick();
+    }
+    EXPECT_GT(view->state().clock.time, 7200);
+    EXPECT_EQ(count(Kind::confetti), 0);
+    // In view again: the first frame's clock refresh throws one burst.
+    desktop.up += 1.01;
+    view->tick(5);
+    EXPECT_EQ(count(Kind::confetti), 70);
+}
+
 TEST_F(ParticlesOnString, ParticlesKeepTheSceneAmbientAndGrowTheContentBox)
 {
     // A tall view, so that the string's own box ends well above its bottom.

@@ -119,7 +119,7 @@ void StringView::idleTick()
     if (up - clock.lastClock > 1) {
         clock.time += up - clock.lastClock;
         clock.lastClock = up;
-        refreshClock(false);
+        state_.refreshClock(desktop_.now(), desktop_.secondsSinceInput(), false, false);
     }
 }
 
