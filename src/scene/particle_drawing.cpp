@@ -21,20 +21,6 @@ double fade(const Particle& q, double height)
     return std::min((q.life - q.age) / 1.2, 1.0) * g;
 }
 
-// Half the width of the square a particle draws into.
-double reach(const Particle& q)
-{
-    switch (q.kind) {
-    case Kind::confetti:
-        return 4 * q.size + 1;
-    case Kind::snow:
-        return q.size + 1;
-    case Kind::puff:
-        return 2.6 * q.size;
-    }
-    return 0;
-}
-
 } // namespace
 
 double particleAlpha(const Particle& q, double height)
@@ -104,7 +90,7 @@ QRegion particleRegion(const std::vector<Particle>& particles, const Rope::Point
     QRegion r;
     for (const Particle& q : particles) {
         if (particleAlpha(q, height) <= 0) continue;
-        const double e = reach(q);
+        const double e = drawnReach(q);
         r += QRectF(q.p.x() - e, q.p.y() - e, 2 * e, 2 * e).toAlignedRect();
     }
     for (size_t i = 0; i + 1 < size_t(Rope::n); ++i) {

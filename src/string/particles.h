@@ -121,6 +121,22 @@ private:
     std::unique_ptr<RandomSource> random_;
 };
 
+/// How far from its position a particle draws: a confetti strip's half length, a flake's
+/// radius, a puff's soft edge (which grows as it swells), each with a point to spare for
+/// antialiasing.
+inline double drawnReach(const Particle& q)
+{
+    switch (q.kind) {
+    case Kind::confetti:
+        return 4 * q.size + 1;
+    case Kind::snow:
+        return q.size + 1;
+    case Kind::puff:
+        return 2.6 * q.size + 1;
+    }
+    return 0;
+}
+
 /// True during the festivals that bring snow.
 inline bool snowy(std::optional<Festival> f)
 {

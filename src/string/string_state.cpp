@@ -43,9 +43,13 @@ QRectF StringState::contentBox() const
         widest = std::max(widest, ph->width());
     const double f = 1.45 * widest;
     QRectF box(b.left() - f - 40, b.top() - 50, b.width() + 2 * f + 80, b.height() + 1.7 * f + 90);
-    // Each particle can draw anywhere in a 180-point square about itself (a swelling puff).
-    for (const Particle& q : particles.particles)
-        box = box.united(QRectF(q.p.x() - 90, q.p.y() - 90, 180, 180));
+    // A 180-point square about each particle, or the square it draws into when that is larger:
+    // a puff swells to a glow over 200 points across in its five seconds, and what it drew
+    // outside the redrawn area would stay on the screen.
+    for (const Particle& q : particles.particles) {
+        const double e = std::max(90.0, drawnReach(q));
+        box = box.united(QRectF(q.p.x() - e, q.p.y() - e, 2 * e, 2 * e));
+    }
     if (toast || photos.empty()) {
         // Below the middle of the string: the message pill or the empty-string hints.
         const QPointF a = rope.pts[Rope::middle];

@@ -149,6 +149,16 @@ TEST_F(ParticlesOnString, ParticlesKeepTheSceneAmbientAndGrowTheContentBox)
     ASSERT_FALSE(before.contains(low + QPointF(0, 50)));
     s.particles.confetti(low);
     EXPECT_TRUE(s.contentBox().contains(low + QPointF(0, 50))) << "a 180-point square about it";
+    // An old puff's glow reaches far beyond 90 points: all of it is redrawn.
+    Particle puff;
+    puff.kind = Kind::puff;
+    puff.p = QPointF(700, 1100);
+    puff.size = 10 + 14 * 4.5;
+    puff.age = 4.5;
+    puff.life = 5;
+    s.particles.particles.push_back(puff);
+    EXPECT_TRUE(s.contentBox().contains(QPointF(700 + 2.6 * puff.size - 1, 1100)));
+    EXPECT_TRUE(s.contentBox().contains(QPointF(700, 1100 + 2.6 * puff.size - 1)));
     EXPECT_EQ(view->tick(5), 20) << "particles in the air move by themselves";
 
     // Until the last one has gone: 4.5 s of confetti, whichever way it falls.
