@@ -1,6 +1,7 @@
 // The cost of one full frame of the scene: the string with 12 swinging photo cards, lit fairy
 // lights and Christmas stars, drawn the way the window draws it (a 1440 × 660 translucent
-// image). Run: build/bench/strandel_bench --benchmark_filter=Scene
+// image), without particles and with 170 snow flakes falling and snow lying on the string.
+// Run: build/bench/strandel_bench --benchmark_filter=Scene
 #include "platform/desktop.h"
 #include "scene/inline_raster.h"
 #include "store/config.h"
@@ -15,6 +16,8 @@
 #include <QThreadPool>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -61,6 +64,28 @@ struct Scene
         for (int i = 0; i < 60; ++i)
             view->step();
     }
+    /// Lets the string come to rest, then fills the air with 170 flakes and lays 2 points of
+    /// snow on the string (a string still moving would shake it off in more flakes).
+    void snowFall()
+    {
+        Particles& air = view->state().particles;
+        for (int i = 0; i < 600; ++i) {
+            view->step();
+            air.clear();
+        }
+        SeededRandom where(7);
+        for (int i = 0; i < 170; ++i) {
+            Particle q;
+            q.p = QPointF(where.real(0, 1440), where.real(-6, 600));
+            q.v = QPointF(where.integer(-8, 8), where.integer(22, 40));
+            q.life = 40;
+            q.kind = Kind::snow;
+            q.size = where.real(1.3, 3.2);
+            q.seed = where.real(0, 100);
+            air.particles.push_back(q);
+        }
+        air.snow.fill(2);
+    }
     ~Scene() { Defaults::setShared(nullptr); }
 };
 
@@ -70,13 +95,40 @@ void BM_SceneFrame(benchmark::State& state)
     Scene scene;
     QImage frame(1440, 660, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        scene.view->step(); // the cards keep swinging, as at 60 frames per second
+        scene.view->step();                    // the cards keep swinging, as at 60 frames per second
+        scene.view->state().particles.clear(); // Christmas snow is the next benchmark's
         frame.fill(Qt::transparent);
         scene.view->render(&frame, QPoint(), QRegion(), QWidget::DrawChildren);
         benchmark::DoNotOptimize(frame.bits());
     }
 }
 BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMillisecond);
+
+// The same frame with the string at rest, without particles (0) and in a snowfall (170): about
+// 170 flakes in the air (new ones come while there is room) and snow lying along the string.
+// Process CPU time: Qt's raster engine hands large fills to its thread pool, whose work the main
+// thread's CPU time leaves out.
+void BM_SceneFrameSnowfall(benchmark::State& state)
+{
+    ensureBenchApplication();
+    Scene scene;
+    const bool snowing = state.range(0) > 0;
+    scene.snowFall();
+    if (!snowing) scene.view->state().particles.clear();
+    QImage frame(1440, 660, QImage::Format_ARGB32_Premultiplied);
+    double inTheAir = 0;
+    for (auto _ : state) {
+        scene.view->step();
+        if (!snowing) scene.view->state().particles.clear();
+        inTheAir += double(scene.view->state().particles.particles.size());
+        frame.fill(Qt::transparent);
+        scene.view->render(&frame, QPoint(), QRegion(), QWidget::DrawChildren);
+        benchmark::DoNotOptimize(frame.bits());
+    }
+    state.counters["particles"] =
+        inTheAir / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+BENCHMARK(BM_SceneFrameSnowfall)->Arg(0)->Arg(170)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The scene alone, painted the way the window paints it (off the main thread, inline).
 void BM_SceneFrameOnPoolThread(benchmark::State& state)
@@ -86,6 +138,7 @@ void BM_SceneFrameOnPoolThread(benchmark::State& state)
     QImage frame(1440, 660, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         scene.view->step();
+        scene.view->state().particles.clear();
         paintInline([&] {
             frame.fill(Qt::transparent);
             QPainter p(&frame);

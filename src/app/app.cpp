@@ -28,6 +28,9 @@
 #include <QTimeZone>
 #include <QWindow>
 
+#include <algorithm>
+#include <cmath>
+
 App::App(Desktop& desktop, WindowSystem& windows, QObject* parent)
     : App(desktop, windows, std::make_unique<XdgAutostart>(), parent)
 {
@@ -347,6 +350,13 @@ void App::writeStatus()
                                 qRound(ph->layout().size.height()), ph->showsBack()});
     }
     o["cards"] = cards;
+    // How many of each kind of particle are in the air, and the deepest snow on the string (in
+    // tenths of a point, so the file changes when the count or the depth does, not every frame).
+    int kinds[3] = {0, 0, 0};
+    for (const Particle& q : s.particles.particles)
+        ++kinds[int(q.kind)];
+    o["particles"] = QJsonObject{{"confetti", kinds[0]}, {"snow", kinds[1]}, {"puff", kinds[2]}};
+    o["settled"] = std::round(10 * *std::max_element(s.particles.snow.begin(), s.particles.snow.end())) / 10;
     if (const SettingsWindow* w = settingsWin.data(); w && w->isVisible())
         o["settings"] = settingsWindowStatus(*w);
     const QByteArray json = QJsonDocument(o).toJson(QJsonDocument::Compact);

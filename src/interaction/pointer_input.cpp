@@ -75,7 +75,9 @@ void release(StringHost& host, QPointF p)
     } else if (pressed) {
         // A tap: the card swings away from the side it was tapped on.
         pressed->spin += g.downAt.x() < s.rope.pts[size_t(pressed->r.at)].x() ? 3.5 : -3.5;
-        // Birthday confetti and Holi colour puffs join here, once particles exist.
+        const QPointF centre = PhotoList::cardCenter(s.rope, *pressed);
+        if (s.isBirthday(*pressed)) s.particles.confetti(centre);
+        if (s.clock.festival == Festival::holi) s.particles.puff(centre);
     }
     // What is saved is where the pointer let go, even when the last frame ran before its last
     // move (a slow frame, a quick release).

@@ -3,6 +3,7 @@
 #include "cards/card_render.h"
 #include "scene/layers.h"
 #include "scene/ornaments.h"
+#include "scene/particle_drawing.h"
 #include "store/config.h"
 #include "string/string_state.h"
 
@@ -19,13 +20,13 @@ void SceneRenderer::paint(QPainter& p, const StringState& s, ReferenceSeconds no
 {
     p.setRenderHint(QPainter::Antialiasing);
     drawStringLayers(p, s);
-    // Snow lying on the string is drawn here, once particles exist.
+    drawSettledSnow(p, s.rope.pts, s.particles.snow, cfg().thickness);
     for (const auto& [k, pos] : s.rope.pins)
         drawNail(p, pos);
     drawLights(p, s);
     drawOrnaments(p, s);
     drawPhotos(p, s, now);
-    // Particles are drawn here, once they exist.
+    drawParticles(p, s.particles.particles, s.size.height());
     drawMessages(p, s);
 
     // The cards of photos taken down go with them.
@@ -168,5 +169,9 @@ QRegion SceneRenderer::drawnRegion(const StringState& s)
         rects.push_back(hints.heading.adjusted(-2, -2, 2, 2).toAlignedRect());
         rects.push_back(hints.line2.adjusted(-2, -2, 2, 2).toAlignedRect());
     }
+    // Confetti, flakes and puffs in the air, and snow lying on the string, where they are drawn.
+    for (const QRect& box :
+         particleRegion(s.particles.particles, pts, s.particles.snow, cfg().thickness, s.size.height()))
+        rects.push_back(box);
     return unite(rects, 0, rects.size()) & QRectF(QPointF(0, 0), s.size).toAlignedRect();
 }

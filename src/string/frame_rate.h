@@ -5,7 +5,8 @@ namespace FrameRate {
 
 /// A hand on the string, the pointer near it, or a card still swinging.
 inline constexpr double full = 60;
-/// Something moves by itself: the breeze, a message, lights fading, a festival or a birthday.
+/// Something moves by itself: particles in the air, the breeze, a message, lights fading, a
+/// festival or a birthday.
 inline constexpr double ambient = 20;
 /// The lights are on and twinkle.
 inline constexpr double lit = 10;

@@ -72,14 +72,14 @@ Photo* StringState::step()
     in.heldTarget = gesture.mouse + gesture.grabOffset;
     in.bounds = size;
     in.lengthFactor = demo ? demoSlack : 1 + c.sag;
-    in.snow = &snow;
+    in.snow = &particles.snow;
     in.load = loaded ? &load : nullptr;
     rope.step(in);
 
     const double speed = len(d);
     for (const auto& ph : photos)
         if (!ph->lifted) swing(*ph, wind, d, speed);
-    // Particles move here, once they exist.
+    particles.updateParticles(Rope::dt, {&rope, clock.time, clock.festival, clock.awake, size});
 
     if (toast && toast->until < clock.time) toast.reset();
     return lift;

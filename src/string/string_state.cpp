@@ -43,7 +43,13 @@ QRectF StringState::contentBox() const
         widest = std::max(widest, ph->width());
     const double f = 1.45 * widest;
     QRectF box(b.left() - f - 40, b.top() - 50, b.width() + 2 * f + 80, b.height() + 1.7 * f + 90);
-    // Particles add a 180-point square each, once they exist.
+    // A 180-point square about each particle, or the square it draws into when that is larger:
+    // a puff swells to a glow over 200 points across in its five seconds, and what it drew
+    // outside the redrawn area would stay on the screen.
+    for (const Particle& q : particles.particles) {
+        const double e = std::max(90.0, drawnReach(q));
+        box = box.united(QRectF(q.p.x() - e, q.p.y() - e, 2 * e, 2 * e));
+    }
     if (toast || photos.empty()) {
         // Below the middle of the string: the message pill or the empty-string hints.
         const QPointF a = rope.pts[Rope::middle];
@@ -134,14 +140,21 @@ void StringState::save()
     }
 }
 
-void StringState::refreshClock(const QDateTime& now, double secondsSinceInput, bool force)
+void StringState::refreshClock(const QDateTime& now, double secondsSinceInput, bool force, bool seen)
 {
     if (clock.pendingSave) {
         clock.pendingSave = false;
         save();
     }
     clock.refresh(now, secondsSinceInput, cfg().festival, force);
-    // Birthday confetti bursts here, once photos and particles exist.
+    // A photo whose birthday is today throws confetti from its card's top, at most every half
+    // hour of scene time, and never to an empty room.
+    if (clock.away || !seen) return;
+    for (const auto& ph : photos) {
+        if (!isBirthday(*ph)) continue;
+        const QPointF c = PhotoList::cardCenter(rope, *ph);
+        particles.birthdayBurst(ph->id(), QPointF(c.x(), c.y() - ph->layout().size.height() / 2), clock.time);
+    }
 }
 
 Photo* StringState::pressedPhoto() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "string/gesture.h"
+#include "string/particles.h"
 #include "string/photo_list.h"
 #include "string/rope.h"
 #include "string/scene_clock.h"
@@ -21,9 +22,9 @@ struct Toast
 };
 
 /// Everything the string is, without any window: the rope and its nails, the photos on it, the
-/// pointer's gesture, the scene clock, the snow resting on it and the message it shows. The view
-/// composes it, the scene draws it from a const reference, and the interaction handlers act on
-/// it. Positions are view points, origin top left, y down, inside `size`.
+/// pointer's gesture, the scene clock, the particles and the snow resting on it and the message it shows. The
+/// view composes it, the scene draws it from a const reference, and the interaction handlers act on it.
+/// Positions are view points, origin top left, y down, inside `size`.
 ///
 /// Its operations are split by concern: layout and messages (`string_state.cpp`), nails
 /// (`nailing.cpp`), the simulation step (`step.cpp`).
@@ -43,7 +44,7 @@ public:
     std::vector<PhotoRecord> unshown;
     Gesture gesture;
     SceneClock clock;
-    std::array<double, n> snow{}; ///< snow resting on each rope point
+    Particles particles; ///< confetti, snow and puffs in the air, and the snow lying on the string
     std::optional<Toast> toast;
     double motion = 1;            ///< largest point move in the last step
     int lastDevStep = -1;         ///< develop stages of all prints at the last redraw
@@ -79,8 +80,11 @@ public:
     void save();
     /// The toast of a save that failed.
     static QString saveFailedText() { return QStringLiteral("Couldn't save your photos. Is the disk full?"); }
-    /// Writes pending record changes, then refreshes the clock (see `SceneClock::refresh`).
-    void refreshClock(const QDateTime& now, double secondsSinceInput, bool force);
+    /// Writes pending record changes, refreshes the clock (see `SceneClock::refresh`) and throws
+    /// today's birthday confetti. While the string can't be `seen` (hidden or covered) no
+    /// confetti is thrown: no step would move it, so bursts would pile up unseen and all fly
+    /// at once when the string shows again. The next refresh in view throws it instead.
+    void refreshClock(const QDateTime& now, double secondsSinceInput, bool force, bool seen = true);
 
     // --- The gesture's photos, looked up by id.
     Photo* pressedPhoto() const;

@@ -58,8 +58,8 @@ double StringView::tick(double hz)
     clock.awake = clock.time - clock.lastNear < SceneClock::awakeSeconds;
 
     const double target = clock.lightTarget(cfg().lights);
-    // Particles in flight keep the scene ambient too, once particles exist.
-    bool ambient = clock.breeze > 0.01 || s.toast.has_value() || std::abs(clock.lightLevel - target) > 0.001;
+    bool ambient = !s.particles.particles.empty() || clock.breeze > 0.01 || s.toast.has_value() ||
+                   std::abs(clock.lightLevel - target) > 0.001;
     if (!ambient && clock.awake && clock.festival && *clock.festival != Festival::winter) ambient = true;
     for (size_t i = 0; i < s.photos.size() && !ambient && clock.awake; ++i)
         ambient = s.isBirthday(s.photos[i]);
@@ -124,7 +124,7 @@ void StringView::idleTick()
     if (up - clock.lastClock > 1) {
         clock.time += up - clock.lastClock;
         clock.lastClock = up;
-        refreshClock(false);
+        state_.refreshClock(desktop_.now(), desktop_.secondsSinceInput(), false, false);
     }
 }
 
