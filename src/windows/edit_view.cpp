@@ -73,6 +73,8 @@ QDateEdit* makeDatePicker(const QDateTime& value, const QString& name, QWidget* 
     picker->setObjectName(name);
     picker->setDisplayFormat(dayMonthYear());
     picker->setCalendarPopup(true);
+    // Room for the widest day beside the popup's button (the style's own hint runs tight).
+    picker->setMinimumWidth(picker->sizeHint().width() + picker->fontMetrics().averageCharWidth() * 2);
     return picker;
 }
 

@@ -8,6 +8,7 @@ import unittest
 from harness import Session, program
 from strandel_app import Strandel, count_pixels, read_records, write_library, library_dir
 
+MWM_FUNC_MINIMIZE, MWM_FUNC_MAXIMIZE, MWM_FUNC_CLOSE = 0x8, 0x10, 0x20
 INK_MIN_BLUE_OVER_RED = 25  # handwriting ink is a dark blue (33, 43, 92); the paper is near white
 
 
@@ -81,6 +82,16 @@ class CaptionEditor(unittest.TestCase):
             hints = s.run(["xprop", "-id", str(win), "WM_NORMAL_HINTS"])
             self.assertIn("program specified minimum size: 500 by", hints)
             self.assertIn("program specified maximum size: 500 by", hints)
+            # A title and a close button: the program asks for neither minimising nor maximising
+            # (Motif hints: flags, functions, ...), and the window manager offers no resizing.
+            # (Openbox keeps its own minimise button on every normal window whatever it is told.)
+            functions = s.xprop_numbers(win, "_MOTIF_WM_HINTS")[1]
+            self.assertEqual(functions & (MWM_FUNC_MINIMIZE | MWM_FUNC_MAXIMIZE), 0)
+            self.assertTrue(functions & MWM_FUNC_CLOSE)
+            allowed = s.xprop_atoms(win, "_NET_WM_ALLOWED_ACTIONS")
+            self.assertIn("_NET_WM_ACTION_CLOSE", allowed)
+            self.assertNotIn("_NET_WM_ACTION_RESIZE", allowed)
+            self.assertNotIn("_NET_WM_ACTION_MAXIMIZE_HORZ", allowed)
             s.screenshot(os.path.join(s.dir, "editor.png"))
 
             self.click_control(app, st, "caption")
