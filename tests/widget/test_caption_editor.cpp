@@ -16,6 +16,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -275,6 +276,24 @@ TEST_F(CaptionEditor, SavingForAPhotoTakenDownMeanwhileChangesNothing)
     EXPECT_TRUE(app->editWin.isNull());
     EXPECT_EQ(QString::fromUtf8(recordsFile()), QString::fromUtf8(before));
     EXPECT_EQ(app->view->state().photos.find(gone), nullptr);
+}
+
+TEST(EditPreview, ALongCaptionIsWrittenSmallerButNeverBelowHalfSize)
+{
+    QImage picture(QSize(40, 30), QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    EditPreview preview(picture, QStringLiteral("Kalam-Regular"));
+    const auto width = [&preview] {
+        return QFontMetricsF(preview.captionFont(), &preview).horizontalAdvance(preview.caption());
+    };
+    preview.setCaption(QStringLiteral("Goa"));
+    const double full = preview.captionFont().pointSizeF();
+    preview.setCaption(QStringLiteral("Pepper on the sofa, asleep"));
+    EXPECT_LT(preview.captionFont().pointSizeF(), full);
+    EXPECT_LE(width(), EditPreview::pictureSide) << "made small enough to fit";
+    preview.setCaption(QString(40, u'W'));
+    EXPECT_NEAR(preview.captionFont().pointSizeF(), full / 2, 0.01) << "no smaller than half";
+    EXPECT_GT(width(), EditPreview::pictureSide);
 }
 
 } // namespace
