@@ -22,6 +22,11 @@ class QPushButton;
 /// Return anywhere but in the note (where it starts a new line) or on a focused Cancel button
 /// saves, as a dialog's default button does. Closing the window otherwise discards the edits
 /// and says nothing: the host only forgets the window.
+///
+/// The date taken and the birthday are ticked on with checkboxes beside their pickers, as on
+/// a form: they say whether the photo has that day at all, where the Settings window's switches
+/// turn a feature on or off. The pickers show day, month and year in the user's order with a
+/// calendar to drop down.
 class EditView : public QWidget
 {
     Q_OBJECT
