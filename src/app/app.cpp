@@ -14,6 +14,7 @@
 #include "store/settings_table.h"
 #include "string/frame_rate.h"
 #include "string/view/string_view.h"
+#include "windows/edit_view.h"
 #include "windows/settings_window.h"
 #include "windows/swatches.h"
 
@@ -49,6 +50,7 @@ App::~App()
 {
     // The secondary windows are top-level widgets of their own; they go with the application.
     delete settingsWin.data();
+    delete editWin.data();
 }
 
 namespace {
@@ -359,6 +361,8 @@ void App::writeStatus()
     o["settled"] = std::round(10 * *std::max_element(s.particles.snow.begin(), s.particles.snow.end())) / 10;
     if (const SettingsWindow* w = settingsWin.data(); w && w->isVisible())
         o["settings"] = settingsWindowStatus(*w);
+    // The editor's controls are named the same way (caption, note, save, …).
+    if (const EditView* w = editWin.data(); w && w->isVisible()) o["editor"] = settingsWindowStatus(*w);
     const QByteArray json = QJsonDocument(o).toJson(QJsonDocument::Compact);
     if (json == lastStatus_) return;
     lastStatus_ = json;

@@ -2,6 +2,7 @@
 
 #include "app/frame_rules.h"
 #include "string/frame_pacer.h"
+#include "string/photo.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -11,6 +12,7 @@
 #include <memory>
 
 class Desktop;
+class EditView;
 class LoginItem;
 class SettingsWindow;
 class StringView;
@@ -71,10 +73,14 @@ public:
     /// Opens the Settings window, or brings it forward when it is open already.
     void openSettings();
     void about();
+    /// Opens the Caption & Note window for the photo `id`, closing (without saving) any editor
+    /// that is open. Save writes the words back, re-renders the card and saves the records.
+    void edit(const PhotoId& id);
 
     std::unique_ptr<StringView> view; ///< the string window (the view is its own top-level window)
     std::unique_ptr<TrayMenu> tray;
     QPointer<SettingsWindow> settingsWin; ///< while the Settings window is open (it deletes itself on close)
+    QPointer<EditView> editWin;           ///< while a Caption & Note window is open (likewise)
     double hz = 0;
     bool asleep = false; ///< the timer waits for activity (at most `sleepMs`)
     static constexpr int sleepMs = 2000;
@@ -83,6 +89,7 @@ public:
     double frontUntil = 0; ///< uptime until which Find My String keeps the string in front
 
 private:
+    void editDone(const PhotoId& id, bool saved);
     void createStringWindow();
     void refitToScreen();
     void requestLocationIfNeeded();

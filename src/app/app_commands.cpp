@@ -5,9 +5,12 @@
 #include "app/tray_menu.h"
 #include "interaction/hanging.h"
 #include "platform/desktop.h"
+#include "store/config.h"
 #include "store/defaults.h"
 #include "store/settings_table.h"
 #include "string/view/string_view.h"
+#include "windows/edit_model.h"
+#include "windows/edit_view.h"
 #include "windows/settings_window.h"
 
 #include <QApplication>
@@ -28,6 +31,7 @@ void App::buildMenu()
     connect(tray.get(), &TrayMenu::aboutChosen, this, &App::about);
     connect(tray.get(), &TrayMenu::quitChosen, qApp, &QCoreApplication::quit);
     // The string's own right-click menu offers two of these commands too.
+    connect(view.get(), &StringView::editRequested, this, &App::edit, Qt::UniqueConnection);
     connect(view.get(), &StringView::addPhotosRequested, this, &App::addPhotos, Qt::UniqueConnection);
     connect(view.get(), &StringView::settingsRequested, this, &App::openSettings, Qt::UniqueConnection);
 }
@@ -105,6 +109,32 @@ void App::openSettings()
     settingsWin = new SettingsWindow(Defaults::shared(), *login_);
     presentSecondaryWindow(settingsWin);
     wake();
+}
+
+void App::edit(const PhotoId& id)
+{
+    const Photo* ph = view->state().photos.find(id);
+    if (!ph) return;
+    // One editor at a time: the one open goes without saving.
+    if (EditView* open = editWin.data()) open->close();
+    auto* model = new EditModel(ph->r);
+    editWin = new EditView(model, ph->thumb, cfg().font, [this, id](bool saved) { editDone(id, saved); });
+    presentSecondaryWindow(editWin);
+    wake();
+}
+
+void App::editDone(const PhotoId& id, bool saved)
+{
+    EditView* window = editWin.data();
+    // The photo is looked up again: it may have been taken down while the window was open.
+    if (Photo* ph = view->state().photos.find(id); saved && window && ph) {
+        window->model().apply(ph->r);
+        ++ph->version; // a new card, with the new words
+        view->state().save();
+        view->update();
+        wake();
+    }
+    if (window) window->close();
 }
 
 void App::about()

@@ -8,8 +8,10 @@
 
 void presentSecondaryWindow(QWidget* window)
 {
-    window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                           Qt::WindowStaysOnTopHint);
+    // Customised, or Qt adds minimise and maximise buttons to every plain window: these windows
+    // have a title and a close button only.
+    window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     window->setAttribute(Qt::WA_DeleteOnClose);
 
     auto* close = new QAction(window);

@@ -70,6 +70,7 @@ std::unique_ptr<QMenu> StringMenu::build(QPointF p)
     };
 
     if (const Photo* ph = s.photos.at(s.rope, p)) {
+        item(menu.get(), QStringLiteral("Edit Caption && Note…"), photoData(*ph), &StringMenu::editPhoto);
         item(menu.get(), QStringLiteral("Turn Over"), photoData(*ph), &StringMenu::flipPhoto);
         QMenu* sizeMenu = menu->addMenu(QStringLiteral("Size"));
         // The check mark goes to the size nearest the photo's own; a tie goes to the smaller.
@@ -105,6 +106,11 @@ std::unique_ptr<QMenu> StringMenu::build(QPointF p)
         return menu;
     }
     return nullptr;
+}
+
+void StringMenu::editPhoto(QAction* item)
+{
+    if (const Photo* ph = item ? photoOf(item->data()) : nullptr) emit editRequested(ph->id());
 }
 
 void StringMenu::flipPhoto(QAction* item)

@@ -38,6 +38,7 @@ public:
     std::unique_ptr<QMenu> build(QPointF p);
 
     /// The menu's commands; each takes the item that carries what it acts on.
+    void editPhoto(QAction* item);
     void flipPhoto(QAction* item);
     void sizePhoto(QAction* item);
     void keepPhoto(QAction* item);
@@ -49,6 +50,8 @@ public:
     std::function<bool(const Photo&)> confirmTakeDown;
 
 signals:
+    /// Edit Caption & Note… was chosen for the photo `id` (the application opens the editor).
+    void editRequested(const PhotoId& id);
     /// The string menu's application commands.
     void addPhotosRequested();
     void settingsRequested();

@@ -236,7 +236,8 @@ def parse_fields(line):
 class Session:
     """A headless X session with a window manager, used as a context manager."""
 
-    def __init__(self, compositor=True, panel=True, name="session", server_args=()):
+    def __init__(self, compositor=True, panel=True, name="session", server_args=(), screen=SCREEN):
+        self.screen = tuple(screen)  # the screen's size in pixels (2880 x 1800 for density 2)
         self.compositor = compositor
         self.panel = panel
         self.server_args = list(server_args)  # more Xvfb options, e.g. "-extension", "XFIXES"
@@ -290,7 +291,7 @@ class Session:
         # -displayfd: the server takes the first free display number and writes it once it
         # accepts connections, so parallel sessions never race for a number.
         read_end, write_end = os.pipe()
-        xvfb = self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN,
+        xvfb = self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % self.screen,
                             "+extension", "Composite", "-noreset", "-nolisten", "tcp"] + self.server_args,
                            "Xvfb", pass_fds=(write_end,), use_display=False)
         os.close(write_end)

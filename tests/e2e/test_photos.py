@@ -177,11 +177,11 @@ class Photos(unittest.TestCase):
                 return s.wait_for(lambda: [w for w in s.find_windows(pid=app.proc.pid, visible=True)
                                            if w not in before], process=app.proc, message="the menu")[0]
 
-            # Turn Over is the first item.
+            # Turn Over is the second item, after Edit Caption & Note….
             menu = open_menu(1)
             info = s.window_info(menu)
             self.assertGreater(int(info["Height"]), 60, "a menu of several items")
-            s.key("Down", "Return")
+            s.key("Down", "Down", "Return")
             s.wait_for(lambda: not s.viewable(menu), message="the menu closed")
             s.wait_for(lambda: app.status()["cards"][1][4] is True, process=app.proc, message="the card turned over")
 

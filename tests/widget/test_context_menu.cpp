@@ -17,13 +17,17 @@
 
 namespace {
 
-// The menu as the user reads it: titles in order, "-" for a separator, "*" after a checked item.
+// The menu as the user reads it: titles in order (a doubled "&" shows as one), "-" for a
+// separator, "*" after a checked item.
 QStringList titles(const QMenu& menu)
 {
     QStringList out;
     const QList<QAction*> actions = menu.actions();
-    for (const QAction* a : actions)
-        out.append(a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isChecked() ? "*" : ""));
+    for (const QAction* a : actions) {
+        QString shown = a->text();
+        shown.replace(QLatin1String("&&"), QLatin1String("&"));
+        out.append(a->isSeparator() ? QStringLiteral("-") : shown + (a->isChecked() ? "*" : ""));
+    }
     return out;
 }
 
@@ -66,7 +70,7 @@ TEST_F(ContextMenu, APhotoOffersItsCommandsAndChecksTheNearestSize)
     Photo& ph = hang(30);
     std::unique_ptr<QMenu> menu = view->menu().build(on(ph));
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(titles(*menu), (QStringList{"Turn Over", "Size", "-", "Remove Photo"}));
+    EXPECT_EQ(titles(*menu), (QStringList{"Edit Caption & Note…", "Turn Over", "Size", "-", "Remove Photo"}));
     for (const QAction* a : menu->actions())
         EXPECT_TRUE(a->shortcut().isEmpty());
 
@@ -85,14 +89,15 @@ TEST_F(ContextMenu, APhotoOffersItsCommandsAndChecksTheNearestSize)
         ph.r.scale = c.scale;
         menu = view->menu().build(on(ph));
         ASSERT_NE(menu, nullptr);
-        QAction* size = menu->actions().at(1);
+        QAction* size = menu->actions().at(2);
         ASSERT_NE(size->menu(), nullptr);
         EXPECT_EQ(titles(*size->menu()), c.sizes) << c.scale.value_or(-1);
     }
 
     ph.r.onThisDay = true;
     menu = view->menu().build(on(ph));
-    EXPECT_EQ(titles(*menu), (QStringList{"Turn Over", "Size", "Keep on String", "-", "Remove Photo"}));
+    EXPECT_EQ(titles(*menu), (QStringList{"Edit Caption & Note…", "Turn Over", "Size", "Keep on String", "-",
+                                          "Remove Photo"}));
 }
 
 TEST_F(ContextMenu, TheBareStringOffersANailCommandByPlace)

@@ -36,6 +36,7 @@ StringView::StringView(Desktop& desktop, QWidget* parent)
         update();
         emit frameWanted();
     });
+    connect(&menu_, &StringMenu::editRequested, this, &StringView::editRequested);
     connect(&menu_, &StringMenu::addPhotosRequested, this, &StringView::addPhotosRequested);
     connect(&menu_, &StringMenu::settingsRequested, this, &StringView::settingsRequested);
 }

@@ -66,7 +66,8 @@ signals:
     /// Something changed that the next frames must show: a frame clock that sleeps while the
     /// string is quiet should come round soon.
     void frameWanted();
-    /// The string menu's application commands.
+    /// The string menu's application commands: the editor for a photo, Add Photos, Settings.
+    void editRequested(const PhotoId& id);
     void addPhotosRequested();
     void settingsRequested();
 
