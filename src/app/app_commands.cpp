@@ -5,10 +5,13 @@
 #include "app/tray_menu.h"
 #include "interaction/hanging.h"
 #include "platform/desktop.h"
+#include "platform/login_item.h"
+#include "store/config.h"
 #include "store/defaults.h"
 #include "store/settings_table.h"
 #include "string/view/string_view.h"
 #include "windows/settings_window.h"
+#include "windows/welcome_window.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -105,6 +108,38 @@ void App::openSettings()
     settingsWin = new SettingsWindow(Defaults::shared(), *login_);
     presentSecondaryWindow(settingsWin);
     wake();
+}
+
+void App::showWelcome()
+{
+    if (welcomeWin) {
+        raiseSecondaryWindow(welcomeWin);
+        return;
+    }
+    // Lights off, no photo of the day, not at login, samples on: the user opts in to the rest.
+    welcomeWin = new WelcomeView(desktop_, false, false, false, true,
+                                 [this](bool lights, bool otd, bool login, bool samples) {
+                                     startWelcomed(lights, otd, login, samples);
+                                 });
+    presentSecondaryWindow(welcomeWin);
+    wake();
+}
+
+void App::startWelcomed(bool lights, bool otd, bool login, bool samples)
+{
+    Defaults& store = Defaults::shared();
+    store.setValue(keyName(Key::lights), lights ? QStringLiteral("sunset") : QStringLiteral("off"));
+    store.setValue(keyName(Key::onThisDay), otd);
+    store.setValue(keyName(Key::welcomed), true);
+    if (login) login_->setEnabled(true); // a desktop that refuses costs nothing else
+    if (samples && view->state().photos.empty()) Hanging::hangSamples(*view);
+    // Closing deletes the window later, after this press has been handled.
+    if (WelcomeView* w = welcomeWin.data()) w->close();
+    // The store tells about the new lights later; the location is wanted now.
+    reloadConfig();
+    requestLocationIfNeeded();
+    onThisDay();
+    findString();
 }
 
 void App::about()

@@ -135,7 +135,9 @@ void StringView::paintEvent(QPaintEvent* event)
         renderer_.paint(bp, state_, now);
     });
     QPainter p(this);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
+    // A window of its own is cleared to the frame; inside another window (the welcome window's
+    // demonstration) the frame lies over what is painted beneath it.
+    if (isWindow()) p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(dirty, frame_, QRectF(QPointF(dirty.topLeft()) * dpr, QSizeF(dirty.size()) * dpr));
     updateDrawnRegion();
 }
