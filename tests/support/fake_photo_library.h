@@ -3,6 +3,7 @@
 #include "store/photo_library.h"
 
 #include <QColor>
+#include <QSemaphore>
 
 #include <atomic>
 #include <vector>
@@ -16,6 +17,8 @@ public:
     bool granted = true;
     bool readable = true; ///< whether `image` delivers a picture
     std::atomic<int> asked{0};
+    /// When set, the library answers only once the test releases it: a slow disk, a huge folder.
+    QSemaphore* hold = nullptr;
 
     /// Adds a picture taken at `taken`.
     LibraryPhoto& add(const QString& path, const QDateTime& taken, bool favourite = false,
@@ -27,6 +30,7 @@ public:
 
     bool accessible() override
     {
+        if (hold) hold->acquire();
         ++asked;
         return granted;
     }

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -128,6 +129,28 @@ TEST_F(PhotoOfTheDay, APhotoKeptOnTheStringStaysTheNextDay)
     ASSERT_TRUE(runOnce());
     ASSERT_EQ(view->state().photos.size(), 1u);
     EXPECT_FALSE(view->state().photos.back().r.onThisDay);
+}
+
+TEST_F(PhotoOfTheDay, ASlowLibraryNeverHoldsUpTheString)
+{
+    library.add(QStringLiteral("a.jpg"), QDateTime(QDate(2025, 6, 15), QTime(10, 0)));
+    QSemaphore slow;
+    library.hold = &slow;
+    QSignalSpy finished(job.get(), &OnThisDayJob::finished);
+    job->run(true); // returns while the library has not answered
+    EXPECT_TRUE(job->running());
+    // The main thread goes on meanwhile: its timers fire and the string takes its frames.
+    bool timerFired = false;
+    QTimer::singleShot(0, [&] { timerFired = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return timerFired; }, 1000));
+    view->tick(60);
+    job->run(true); // a second look while the first is under way does nothing
+    EXPECT_TRUE(finished.isEmpty());
+    EXPECT_TRUE(view->state().photos.empty());
+    slow.release();
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_EQ(ofTheDay().size(), 1u);
 }
 
 TEST_F(PhotoOfTheDay, WithoutAccessNothingIsStoredSoTheNextLookTriesAgain)
