@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QStandardPaths>
 
 #include <exiv2/exiv2.hpp>
@@ -15,10 +16,11 @@
 
 namespace {
 
-// The kinds of file that are pictures, by name; everything else in the folder is passed by.
-constexpr std::array<const char*, 12> pictureNames = {"*.jpg",  "*.jpeg", "*.png",  "*.webp",
-                                                      "*.heic", "*.heif", "*.tif",  "*.tiff",
-                                                      "*.bmp",  "*.gif",  "*.avif", "*.jxl"};
+// The kinds of file that are photos, by their ending; of these, the ones this machine can decode
+// are looked at (a picture that can't be shown must never be the day's choice). Drawings and
+// icons (svg, ico, xpm, ...) are passed by even where Qt reads them.
+constexpr std::array<const char*, 12> photoSuffixes = {"jpg", "jpeg", "png", "webp", "heic", "heif",
+                                                       "tif", "tiff", "bmp", "gif",  "avif", "jxl"};
 
 void prepareExiv2()
 {
@@ -58,6 +60,10 @@ PicturesFolder::PicturesFolder(QString folder) : folder_(std::move(folder))
 {
     if (folder_.isEmpty()) folder_ = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     prepareExiv2();
+    const QList<QByteArray> decodable = QImageReader::supportedImageFormats();
+    for (const char* suffix : photoSuffixes)
+        if (decodable.contains(QByteArray(suffix)))
+            nameFilters_.append(QStringLiteral("*.") + QLatin1String(suffix));
 }
 
 bool PicturesFolder::accessible()
@@ -84,12 +90,9 @@ void PicturesFolder::index()
 {
     if (indexed_.isValid() && indexed_.elapsed() < indexSeconds * 1000) return;
     index_.clear();
-    QStringList names;
-    for (const char* name : pictureNames)
-        names.append(QString::fromLatin1(name));
     const QDir root(folder_);
     // Symbolic links are not followed: a link back up the tree would never end.
-    QDirIterator it(folder_, names, QDir::Files | QDir::Readable, QDirIterator::Subdirectories);
+    QDirIterator it(folder_, nameFilters_, QDir::Files | QDir::Readable, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         LibraryPhoto photo;

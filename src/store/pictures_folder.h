@@ -5,7 +5,8 @@
 #include <QElapsedTimer>
 
 /// The photo library as the user's Pictures folder (`QStandardPaths::PicturesLocation`), read
-/// and never written: every image file below it, in any subfolder.
+/// and never written: every photo file below it, in any subfolder, of a kind this machine can
+/// decode (a picture that can't be shown is never the day's choice; names are matched in any case).
 ///
 /// - The date taken is the Exif DateTimeOriginal, else the file's birth time, else its
 ///   modification time (a picture with no better date is still a picture of some day).
@@ -38,6 +39,7 @@ private:
     void index();
 
     QString folder_;
+    QStringList nameFilters_; ///< the photo file endings this machine decodes ("*.jpg", ...)
     std::vector<LibraryPhoto> index_;
     QElapsedTimer indexed_;
 };

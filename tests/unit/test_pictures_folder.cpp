@@ -71,6 +71,11 @@ TEST_F(PicturesFolderTest, FindsThePicturesOfADayWithTheirMarks)
     picture(QStringLiteral("Screenshots/desk.png.jpg"), "2019:07:04 10:00:00");
     picture(QStringLiteral("Screenshot from 2019-07-04.jpg"), "2019:07:04 11:00:00");
     picture(QStringLiteral("next-day.jpg"), "2019:07:05 00:00:00");
+    picture(QStringLiteral("CAMERA/IMG_0042.JPG"), "2019:07:04 07:15:00");
+    QFile drawing(dir.filePath(QStringLiteral("logo.svg")));
+    ASSERT_TRUE(drawing.open(QIODevice::WriteOnly));
+    drawing.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"/>)");
+    drawing.close();
     QFile notes(dir.filePath(QStringLiteral("notes.txt")));
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
     notes.write("not a picture");
@@ -80,7 +85,7 @@ TEST_F(PicturesFolderTest, FindsThePicturesOfADayWithTheirMarks)
     ASSERT_TRUE(folder.accessible());
     const QDate day(2019, 7, 4);
     const std::vector<LibraryPhoto> found = folder.taken(day.startOfDay(), day.addDays(1).startOfDay());
-    ASSERT_EQ(found.size(), 6u);
+    ASSERT_EQ(found.size(), 7u) << "the photos of that day";
 
     struct Expect
     {
@@ -101,6 +106,12 @@ TEST_F(PicturesFolderTest, FindsThePicturesOfADayWithTheirMarks)
         EXPECT_EQ(p->screenshot, e.screenshot);
     }
     EXPECT_EQ(named(found, QStringLiteral("beach.jpg"))->taken, QDateTime(day, QTime(18, 30)));
+
+    const std::vector<LibraryPhoto> everything =
+        folder.taken(QDate(1990, 1, 1).startOfDay(), QDate(2100, 1, 1).startOfDay());
+    EXPECT_EQ(everything.size(), 8u);
+    for (const LibraryPhoto& p : everything)
+        EXPECT_TRUE(p.path.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive)) << p.path.toStdString();
 
     const std::optional<QImage> image = folder.image(*named(found, QStringLiteral("beach.jpg")), 16);
     ASSERT_TRUE(image.has_value());
