@@ -13,6 +13,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -108,16 +109,19 @@ const std::optional<QImage>& Backdrop::backdropImage()
     return image;
 }
 
-void Backdrop::paintEvent(QPaintEvent*)
+void Backdrop::paintEvent(QPaintEvent* event)
 {
-    // Drawn into a layer of its own so the fade can take the picture's alpha away towards the
-    // bottom, leaving the window's own colour where the tips begin.
+    // The little string in front repaints sixty times a second and this picture beneath it with
+    // it, so the faded picture is made once per size and only copied after that.
     const qreal dpr = devicePixelRatioF();
-    QImage layer((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(dpr);
-    layer.fill(Qt::transparent);
-    {
-        QPainter p(&layer);
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    if (layer_.size() != pixels || layer_.devicePixelRatio() != dpr) {
+        // A layer of its own, so the fade can take the picture's alpha away towards the bottom,
+        // leaving the window's own colour where the tips begin.
+        layer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        layer_.setDevicePixelRatio(dpr);
+        layer_.fill(Qt::transparent);
+        QPainter p(&layer_);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF box(rect());
         if (const std::optional<QImage>& image = picture_) {
@@ -139,7 +143,9 @@ void Backdrop::paintEvent(QPaintEvent*)
         p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         p.fillRect(box, mask);
     }
-    QPainter(this).drawImage(QPointF(0, 0), layer);
+    QPainter p(this);
+    const QRect dirty = event->rect();
+    p.drawImage(dirty, layer_, QRectF(QPointF(dirty.topLeft()) * dpr, QSizeF(dirty.size()) * dpr));
 }
 
 // --- DemoString
@@ -163,9 +169,14 @@ WelcomeView::WelcomeView(Desktop& desktop, bool lights, bool otd, bool login, bo
                          QWidget* parent)
     : QWidget(parent), otd_(otd), start_(std::move(start))
 {
+    // Window managers here always show a title bar, so the window gets a title that says what it
+    // is rather than none.
     setWindowTitle(QStringLiteral("Welcome to Strandel"));
     const int width = columnWidth + 2 * sideMargin;
 
+    // The little string and its picture reach up into the top margin; the picture spans the
+    // window from edge to edge, so the string hangs over a strip of "desktop" like the real one.
+    // It lies behind everything else and takes no clicks.
     auto* backdrop = new Backdrop(Backdrop::backdropImage(), this);
     backdrop->setGeometry(0, 0, width, backdropHeight);
 

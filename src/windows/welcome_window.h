@@ -35,6 +35,7 @@ protected:
 
 private:
     std::optional<QImage> picture_;
+    QImage layer_; ///< the faded picture at the widget's size and pixel ratio
 };
 
 /// A live demonstration string in its own box: it swings, takes the pointer like the real one,

@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 StringView::StringView(Desktop& desktop, QWidget* parent)
     : QWidget(parent), desktop_(desktop), lift_(std::make_unique<LiftController>()), menu_(*this)
@@ -245,18 +246,23 @@ void StringView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!state_.demo) return;
     // The demonstration string lives inside another window, where no application clock drives
-    // it: it runs its own frames, at the full rate, while it can be seen.
-    if (!ownTimer_) {
-        ownTimer_ = new QTimer(this);
-        ownTimer_->setTimerType(Qt::PreciseTimer);
-        connect(ownTimer_, &QTimer::timeout, this, [this] {
-            if (isVisible())
-                tick(FrameRate::full);
-            else
-                ownTimer_->stop();
-        });
-    }
-    ownTimer_->start(int(1000 / FrameRate::full));
+    // it: it runs its own frames while it can be seen, at the rate each frame asks for next, as
+    // the real string does (full while it swings or the pointer is near, slower while it rests
+    // under its lights, 5 a second when nothing happens). Shown again, it starts at full rate.
+    delete ownTimer_;
+    ownTimer_ = new QTimer(this);
+    ownTimer_->setTimerType(Qt::PreciseTimer);
+    connect(ownTimer_, &QTimer::timeout, this, [this, hz = FrameRate::full]() mutable {
+        if (!isVisible()) {
+            ownTimer_->stop();
+            return;
+        }
+        const double next = tick(hz);
+        if (next == hz) return;
+        hz = next;
+        ownTimer_->start(int(std::lround(1000 / hz)));
+    });
+    ownTimer_->start(int(std::lround(1000 / FrameRate::full)));
 }
 
 void StringView::hideEvent(QHideEvent* event)
