@@ -6,7 +6,7 @@
 set -eu
 
 build="cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins qt6-multimedia-dev qt6-image-formats-plugins
-       libxss-dev libxcb-shape0-dev libxcb-xfixes0-dev libxcb-xinput-dev libx11-dev libx11-xcb-dev libexif-dev"
+       libxss-dev libxcb-shape0-dev libxcb-xfixes0-dev libxcb-xinput-dev libx11-dev libx11-xcb-dev libexif-dev libexiv2-dev"
 test="libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox xcompmgr hsetroot xdotool imagemagick
       x11-utils wmctrl trayer x11-xserver-utils python3 clang-format"
 

@@ -2,6 +2,8 @@
 
 #include "almanac/sky.h"
 #include "almanac/sound.h"
+#include "app/on_this_day.h"
+#include "app/on_this_day_job.h"
 #include "app/tray_menu.h"
 #include "cards/fonts.h"
 #include "interaction/lift_controller.h"
@@ -11,12 +13,14 @@
 #include "scene/layers.h"
 #include "store/config.h"
 #include "store/defaults.h"
+#include "store/pictures_folder.h"
 #include "store/settings_table.h"
 #include "string/frame_rate.h"
 #include "string/view/string_view.h"
 #include "windows/edit_view.h"
 #include "windows/settings_window.h"
 #include "windows/swatches.h"
+#include "windows/welcome_window.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -51,6 +55,7 @@ App::~App()
     // The secondary windows are top-level widgets of their own; they go with the application.
     delete settingsWin.data();
     delete editWin.data();
+    delete welcomeWin.data();
 }
 
 namespace {
@@ -87,8 +92,29 @@ void App::applicationDidFinishLaunching()
         refitToScreen();
     });
 
-    // The first-launch welcome joins here; until then the rough location is looked up at once.
-    requestLocationIfNeeded();
+    // The photo of the day is looked for every few minutes; it comes at most once a day.
+    photoLibrary_ = std::make_unique<PicturesFolder>();
+    otdJob_ = std::make_unique<OnThisDayJob>(*photoLibrary_, *view, Defaults::shared(),
+                                             [this] { return desktop_.now(); });
+    otdTimer_.setTimerType(Qt::VeryCoarseTimer);
+    connect(&otdTimer_, &QTimer::timeout, this, &App::onThisDay);
+    otdTimer_.start(OnThisDay::intervalSeconds * 1000);
+
+    // The first launch introduces the string and asks about lights, samples and login; the
+    // location and the photo of the day wait for that answer. Later launches look at once.
+    if (readFlag(Defaults::shared(), Key::welcomed)) {
+        requestLocationIfNeeded();
+        QTimer::singleShot(OnThisDay::launchDelaySeconds * 1000, this, &App::onThisDay);
+    } else {
+        showWelcome();
+    }
+}
+
+void App::onThisDay()
+{
+    // Built but switched off: with the switch off nothing is asked of the Pictures folder.
+    if (!onThisDayReady || !otdJob_) return;
+    otdJob_->run(cfg().onThisDay && readFlag(Defaults::shared(), Key::welcomed));
 }
 
 void App::createStringWindow()
@@ -269,7 +295,7 @@ void App::settingsChanged(const QString& key)
         // font, develop) or while the string moves (breeze, strength) or at the next sound.
         break;
     }
-    // The on-this-day photo stays switched off in this build, so its switch needs no check.
+    if (which->key == Key::onThisDay && cfg().onThisDay) onThisDay(); // just switched on
     view->update();
     wake();
 }
@@ -305,10 +331,10 @@ QJsonArray globalRect(const QWidget* w, const QRectF& r)
     return QJsonArray{g.x(), g.y(), g.width(), g.height()};
 }
 
-/// Where the Settings window's controls are on the screen, by name: every visible widget that has
+/// Where a window's controls (Settings, Welcome) are on the screen, by name: every visible widget that has
 /// an object name (a control is named for its settings key), each swatch as "key/id" and each
 /// sidebar row as "pane/N".
-QJsonObject settingsWindowStatus(const QWidget& window)
+QJsonObject windowStatus(const QWidget& window)
 {
     QJsonObject controls;
     const QList<QWidget*> children = window.findChildren<QWidget*>();
@@ -359,10 +385,10 @@ void App::writeStatus()
         ++kinds[int(q.kind)];
     o["particles"] = QJsonObject{{"confetti", kinds[0]}, {"snow", kinds[1]}, {"puff", kinds[2]}};
     o["settled"] = std::round(10 * *std::max_element(s.particles.snow.begin(), s.particles.snow.end())) / 10;
-    if (const SettingsWindow* w = settingsWin.data(); w && w->isVisible())
-        o["settings"] = settingsWindowStatus(*w);
+    if (const SettingsWindow* w = settingsWin.data(); w && w->isVisible()) o["settings"] = windowStatus(*w);
     // The editor's controls are named the same way (caption, note, save, …).
-    if (const EditView* w = editWin.data(); w && w->isVisible()) o["editor"] = settingsWindowStatus(*w);
+    if (const EditView* w = editWin.data(); w && w->isVisible()) o["editor"] = windowStatus(*w);
+    if (const WelcomeView* w = welcomeWin.data(); w && w->isVisible()) o["welcome"] = windowStatus(*w);
     const QByteArray json = QJsonDocument(o).toJson(QJsonDocument::Compact);
     if (json == lastStatus_) return;
     lastStatus_ = json;

@@ -14,9 +14,12 @@
 class Desktop;
 class EditView;
 class LoginItem;
+class OnThisDayJob;
+class PhotoLibrary;
 class SettingsWindow;
 class StringView;
 class TrayMenu;
+class WelcomeView;
 class WindowSystem;
 
 /// The application: starts the program, owns the string window and its view, keeps the window
@@ -76,11 +79,23 @@ public:
     /// Opens the Caption & Note window for the photo `id`, closing (without saving) any editor
     /// that is open. Save writes the words back, re-renders the card and saves the records.
     void edit(const PhotoId& id);
+    /// Opens the first-launch window (or brings it forward); its button runs `startWelcomed`.
+    void showWelcome();
+    /// The welcome window's start: stores the choices, marks the program welcomed, registers the
+    /// login item and hangs samples on an empty string as asked, closes the window, then looks up
+    /// the rough location, runs the photo-of-the-day job and finds the string.
+    void startWelcomed(bool lights, bool otd, bool login, bool samples);
+    /// The photo-of-the-day look: safe to call any time; returns at once while the job is
+    /// switched off, which it is in this build (see on_this_day.h).
+    void onThisDay();
+    /// The timer that looks for the photo of the day every few minutes.
+    const QTimer& onThisDayTimer() const { return otdTimer_; }
 
     std::unique_ptr<StringView> view; ///< the string window (the view is its own top-level window)
     std::unique_ptr<TrayMenu> tray;
     QPointer<SettingsWindow> settingsWin; ///< while the Settings window is open (it deletes itself on close)
     QPointer<EditView> editWin;           ///< while a Caption & Note window is open (likewise)
+    QPointer<WelcomeView> welcomeWin;     ///< while the welcome window is open (likewise)
     double hz = 0;
     bool asleep = false; ///< the timer waits for activity (at most `sleepMs`)
     static constexpr int sleepMs = 2000;
@@ -111,4 +126,7 @@ private:
     bool inFront_ = false;
     QString statusFile_;
     QByteArray lastStatus_;
+    std::unique_ptr<PhotoLibrary> photoLibrary_; // outlives the job that reads it
+    std::unique_ptr<OnThisDayJob> otdJob_;
+    QTimer otdTimer_;
 };

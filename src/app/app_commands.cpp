@@ -5,6 +5,7 @@
 #include "app/tray_menu.h"
 #include "interaction/hanging.h"
 #include "platform/desktop.h"
+#include "platform/login_item.h"
 #include "store/config.h"
 #include "store/defaults.h"
 #include "store/settings_table.h"
@@ -12,6 +13,7 @@
 #include "windows/edit_model.h"
 #include "windows/edit_view.h"
 #include "windows/settings_window.h"
+#include "windows/welcome_window.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -135,6 +137,38 @@ void App::editDone(const PhotoId& id, bool saved)
         wake();
     }
     if (window) window->close();
+}
+
+void App::showWelcome()
+{
+    if (welcomeWin) {
+        raiseSecondaryWindow(welcomeWin);
+        return;
+    }
+    // Lights off, no photo of the day, not at login, samples on: the user opts in to the rest.
+    welcomeWin = new WelcomeView(desktop_, false, false, false, true,
+                                 [this](bool lights, bool otd, bool login, bool samples) {
+                                     startWelcomed(lights, otd, login, samples);
+                                 });
+    presentSecondaryWindow(welcomeWin);
+    wake();
+}
+
+void App::startWelcomed(bool lights, bool otd, bool login, bool samples)
+{
+    Defaults& store = Defaults::shared();
+    store.setValue(keyName(Key::lights), lights ? QStringLiteral("sunset") : QStringLiteral("off"));
+    store.setValue(keyName(Key::onThisDay), otd);
+    store.setValue(keyName(Key::welcomed), true);
+    if (login) login_->setEnabled(true); // a desktop that refuses costs nothing else
+    if (samples && view->state().photos.empty()) Hanging::hangSamples(*view);
+    // Closing deletes the window later, after this press has been handled.
+    if (WelcomeView* w = welcomeWin.data()) w->close();
+    // The store tells about the new lights later; the location is wanted now.
+    reloadConfig();
+    requestLocationIfNeeded();
+    onThisDay();
+    findString();
 }
 
 void App::about()

@@ -3,6 +3,7 @@
 #include "almanac/sound.h"
 #include "interaction/string_host.h"
 #include "store/config.h"
+#include "store/day_key.h"
 #include "store/image_import.h"
 #include "store/library.h"
 #include "string/string_state.h"
@@ -129,6 +130,28 @@ void hangSamples(StringHost& host)
     }
     host.state().showToast(
         QStringLiteral("These are samples. Drag in your own photos and they take their place."));
+}
+
+bool addOnThisDay(StringHost& host, const QImage& image, std::optional<QDateTime> date, int years)
+{
+    const QString caption = date ? dayKey(*date, u"d MMM yy") : QString();
+    const QString note = years == 1 ? QStringLiteral("On this day, one year ago.")
+                                    : QStringLiteral("On this day, %1 years ago.").arg(years);
+    std::optional<ReferenceSeconds> taken;
+    if (date && date->isValid()) taken = toReferenceSeconds(*date);
+    return add(host, image, taken, host.state().rope.pts[Rope::middle], true, false, [&](PhotoRecord& r) {
+        r.caption = caption;
+        r.note = note;
+    });
+}
+
+void removeOnThisDay(StringState& s)
+{
+    std::vector<PhotoId> gone;
+    for (const auto& ph : s.photos)
+        if (ph->r.onThisDay) gone.push_back(ph->id());
+    for (const PhotoId& id : gone)
+        remove(s, id);
 }
 
 void hangDemoSamples(StringState& s)

@@ -30,6 +30,12 @@ void addFile(StringHost& host, const QString& path, QPointF p);
 void remove(StringState& s, const PhotoId& id);
 /// Hangs up to five sample photos, one after another, starting 0.6 s from now.
 void hangSamples(StringHost& host);
+/// Hangs the photo of the day near the middle of the string, captioned with the day it was taken
+/// and noting how many `years` ago that was. It takes down the first sample, if any, and needs no
+/// room: the string's limit is for the user's own photos. Whether it was hung.
+bool addOnThisDay(StringHost& host, const QImage& image, std::optional<QDateTime> date, int years);
+/// Takes down every photo of the day (those the user kept are ordinary photos by now).
+void removeOnThisDay(StringState& s);
 /// Hangs the samples on a demonstration string, small, developed and at rest.
 void hangDemoSamples(StringState& s);
 

@@ -8,8 +8,10 @@
 #include <vector>
 
 /// Image decoding, dating and storing for photos that are hung on the string. Free functions,
-/// main thread only; failure is reported by returning nothing, and a refused image or a picture
-/// that can't be stored leaves one warning in the store's log (logging.h) naming the file and why.
+/// main thread only, except `loadImage` and `photoDate`, which share no state and are also called
+/// from the worker thread that reads the Pictures folder; failure is reported by returning nothing, and a
+/// refused image or a picture that can't be stored leaves one warning in the store's log (logging.h) naming
+/// the file and why.
 
 /// Two guards keep a hostile or broken file from taking the program's memory or time.
 ///

@@ -127,6 +127,101 @@ QPainterPath speaker(int waves)
     return path;
 }
 
+// A photo with an arrow coming in from the top left, as a photo is dropped on the string.
+QPainterPath dragPhoto()
+{
+    QPainterPath card;
+    card.addRoundedRect(QRectF(0.34, 0.34, 0.58, 0.5), 0.06, 0.06);
+    QPainterPath hole;
+    hole.addRect(QRectF(0.42, 0.42, 0.42, 0.3));
+    QPainterPath arrow(QPointF(0.08, 0.08));
+    arrow.lineTo(QPointF(0.3, 0.3));
+    QPainterPath head;
+    head.moveTo(0.34, 0.34);
+    head.lineTo(0.12, 0.3);
+    head.lineTo(0.3, 0.12);
+    head.closeSubpath();
+    return card.subtracted(hole).united(stroked(arrow, 0.08)).united(head);
+}
+
+// A magnifying glass with a plus: seeing a photo large.
+QPainterPath pressHold()
+{
+    QPainterPath ring;
+    ring.addEllipse(QPointF(0.42, 0.42), 0.32, 0.32);
+    QPainterPath inner;
+    inner.addEllipse(QPointF(0.42, 0.42), 0.23, 0.23);
+    QPainterPath handle(QPointF(0.66, 0.66));
+    handle.lineTo(QPointF(0.9, 0.9));
+    QPainterPath plus(QPointF(0.28, 0.42));
+    plus.lineTo(QPointF(0.56, 0.42));
+    plus.moveTo(0.42, 0.28);
+    plus.lineTo(0.42, 0.56);
+    return ring.subtracted(inner).united(stroked(handle, 0.14)).united(stroked(plus, 0.08));
+}
+
+// Two arrows, one each way: turning a card over.
+QPainterPath turnOver()
+{
+    QPainterPath path;
+    const auto arrow = [&path](double y, double from, double to) {
+        QPainterPath shaft(QPointF(from, y));
+        shaft.lineTo(QPointF(to, y));
+        path = path.united(stroked(shaft, 0.09));
+        const double dir = to > from ? 1 : -1;
+        QPainterPath head;
+        head.moveTo(to + 0.08 * dir, y);
+        head.lineTo(to - 0.12 * dir, y - 0.14);
+        head.lineTo(to - 0.12 * dir, y + 0.14);
+        head.closeSubpath();
+        path = path.united(head);
+    };
+    arrow(0.32, 0.12, 0.8);
+    arrow(0.68, 0.88, 0.2);
+    return path;
+}
+
+// A push pin, leaning.
+QPainterPath pin()
+{
+    QPainterPath head;
+    head.addEllipse(QPointF(0.6, 0.4), 0.26, 0.26);
+    QPainterPath needle(QPointF(0.48, 0.52));
+    needle.lineTo(QPointF(0.12, 0.88));
+    return head.united(stroked(needle, 0.09));
+}
+
+// Two arrows pointing out to opposite corners: bigger or smaller.
+QPainterPath resize()
+{
+    QPainterPath shaft(QPointF(0.24, 0.24));
+    shaft.lineTo(QPointF(0.76, 0.76));
+    QPainterPath path = stroked(shaft, 0.09);
+    QPainterPath heads;
+    heads.moveTo(0.1, 0.1);
+    heads.lineTo(0.46, 0.12);
+    heads.lineTo(0.12, 0.46);
+    heads.closeSubpath();
+    heads.moveTo(0.9, 0.9);
+    heads.lineTo(0.54, 0.88);
+    heads.lineTo(0.88, 0.54);
+    heads.closeSubpath();
+    return path.united(heads);
+}
+
+// A closed padlock.
+QPainterPath lock()
+{
+    QPainterPath body;
+    body.addRoundedRect(QRectF(0.18, 0.44, 0.64, 0.48), 0.08, 0.08);
+    QPainterPath shackle;
+    shackle.moveTo(0.32, 0.46);
+    shackle.lineTo(0.32, 0.3);
+    shackle.arcTo(QRectF(0.32, 0.1, 0.36, 0.4), 180, -180);
+    shackle.lineTo(0.68, 0.46);
+    return body.united(stroked(shackle, 0.1));
+}
+
 QPainterPath drawn(Symbol symbol)
 {
     switch (symbol) {
@@ -144,6 +239,18 @@ QPainterPath drawn(Symbol symbol)
         return speaker(1);
     case Symbol::speakerLoud:
         return speaker(3);
+    case Symbol::dragPhoto:
+        return dragPhoto();
+    case Symbol::pressHold:
+        return pressHold();
+    case Symbol::turnOver:
+        return turnOver();
+    case Symbol::pin:
+        return pin();
+    case Symbol::resize:
+        return resize();
+    case Symbol::lock:
+        return lock();
     }
     return {};
 }

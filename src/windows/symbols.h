@@ -9,10 +9,25 @@
 
 class QPainter;
 
-/// The small pictures the Settings window shows: on a pane's badge and at the ends of the volume
-/// slider. Each is asked of the desktop's icon theme by its freedesktop name and drawn by the
-/// program itself when the theme has none, so nothing is blank on a desktop without icons.
-enum class Symbol { gear, string, photos, sparkles, heart, speaker, speakerLoud };
+/// The small pictures the program's windows show: on a Settings pane's badge, at the ends of the
+/// volume slider, beside the welcome window's tips and its footnote. Each is asked of the desktop's icon
+/// theme by its freedesktop name and drawn by the program itself when the theme has none, so nothing is blank
+/// on a desktop without icons.
+enum class Symbol {
+    gear,
+    string,
+    photos,
+    sparkles,
+    heart,
+    speaker,
+    speakerLoud,
+    dragPhoto,
+    pressHold,
+    turnOver,
+    pin,
+    resize,
+    lock,
+};
 
 struct SymbolName
 {
@@ -20,7 +35,7 @@ struct SymbolName
     std::string_view themeName;
 };
 
-inline constexpr std::array<SymbolName, 7> symbolNames = {{
+inline constexpr std::array<SymbolName, 13> symbolNames = {{
     {Symbol::gear, "preferences-system-symbolic"},
     {Symbol::string, "draw-bezier-curves-symbolic"},
     {Symbol::photos, "image-x-generic-symbolic"},
@@ -28,6 +43,12 @@ inline constexpr std::array<SymbolName, 7> symbolNames = {{
     {Symbol::heart, "emblem-favorite-symbolic"},
     {Symbol::speaker, "audio-volume-low-symbolic"},
     {Symbol::speakerLoud, "audio-volume-high-symbolic"},
+    {Symbol::dragPhoto, "insert-image-symbolic"},
+    {Symbol::pressHold, "zoom-in-symbolic"},
+    {Symbol::turnOver, "object-flip-horizontal-symbolic"},
+    {Symbol::pin, "view-pin-symbolic"},
+    {Symbol::resize, "view-fullscreen-symbolic"},
+    {Symbol::lock, "changes-prevent-symbolic"},
 }};
 
 /// Paints `symbol` in one colour, filling `box` (a square) the way an icon fills its cell.

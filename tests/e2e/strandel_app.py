@@ -37,8 +37,10 @@ def add_baseline(config_path, baseline=BASELINE):
 class Strandel:
     """The program running in a session, with its status file and settings file at hand."""
 
-    def __init__(self, session, extra_env=None, name="strandel", wait_shown=True):
+    def __init__(self, session, extra_env=None, name="strandel", wait_shown=True, welcomed=True):
         self.s = session
+        if welcomed:
+            mark_welcomed(session)
         self.status_path = os.path.join(session.dir, "status-%s.json" % name)
         env = {"STRANDEL_STATUS_FILE": self.status_path}
         env.update(extra_env or {})
@@ -86,6 +88,24 @@ class Strandel:
         wait_for(lambda: self.proc.popen.poll() is not None, timeout=timeout,
                  message="%s to end after SIGTERM" % self.proc.name)
         return self.proc.popen.returncode
+
+
+def mark_welcomed(session):
+    """Sets `welcomed=true` in the session's settings file (keeping what is there), so the program
+    starts past its first-launch welcome window."""
+    conf = os.path.join(session.env["XDG_CONFIG_HOME"], "Strandel", "Strandel.conf")
+    os.makedirs(os.path.dirname(conf), exist_ok=True)
+    text = open(conf).read() if os.path.exists(conf) else ""
+    lines = text.splitlines()
+    if "[General]" not in lines:
+        lines = ["[General]"] + ([""] if lines else []) + lines
+    start = lines.index("[General]") + 1
+    end = next((i for i in range(start, len(lines)) if lines[i].startswith("[")), len(lines))
+    if any(line.split("=", 1)[0].strip() == "welcomed" for line in lines[start:end]):
+        return
+    lines.insert(start, "welcomed=true")
+    with open(conf, "w") as f:
+        f.write("\n".join(lines) + "\n")
 
 
 def darkest_twine(image, x, y0, y1):

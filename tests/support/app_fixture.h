@@ -16,7 +16,8 @@
 #include <memory>
 
 /// The application launched as the program launches it, on a fake desktop and window system,
-/// with a fresh settings store and a library folder of the test's own, lights and festivals off.
+/// with a fresh settings store and a library folder of the test's own, lights and festivals off,
+/// and past the first launch's welcome (a fixture that sets `welcomed` false meets it).
 class AppFixture : public ::testing::Test
 {
 protected:
@@ -25,12 +26,14 @@ protected:
     FakeWindowSystem windows;
     QTemporaryDir library;
     std::unique_ptr<App> app;
+    bool welcomed = true;
 
     void SetUp() override
     {
         Library::setStoreForTesting(library.path());
         store.set("lights", QStringLiteral("off"));
         store.set("festival", QStringLiteral("off"));
+        if (welcomed) store.set("welcomed", true);
         app = std::make_unique<App>(desktop, windows);
         app->applicationDidFinishLaunching();
     }

@@ -479,6 +479,32 @@ TEST_F(HangingPhotos, ADemoStringRunsItsOwnFramesOnlyWhileShown)
     EXPECT_EQ(demo->state().clock.time, t1) << "hidden, it stops";
 }
 
+TEST_F(HangingPhotos, ADemoStringAtRestTakesFewFramesUntilThePointerComesNear)
+{
+    std::unique_ptr<StringView> demo = StringView::makeDemo(desktop, QSize(470, 200));
+    // Settled first, as a string left alone for a while is.
+    auto moving = [&] {
+        bool swinging = false;
+        for (const auto& ph : demo->state().photos)
+            swinging = swinging || std::abs(ph->spin) > 0.001 || std::abs(ph->angle) > 0.0005;
+        return swinging || demo->state().rope.largestMove() > 0.001;
+    };
+    for (int i = 0; i < 60 * 90 && (i < 60 || moving()); ++i)
+        demo->step();
+    ASSERT_FALSE(moving());
+    demo->state().motion = 0;
+    pointAway();
+    demo->show();
+    auto* frames = demo->findChild<QTimer*>();
+    ASSERT_NE(frames, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frames->interval() == 200; }, 3000))
+        << "at rest it looks five times a second, as the real string does";
+
+    desktop.pointer = demo->mapToGlobal(demo->state().rope.pts[30]).toPoint();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frames->interval() == 17; }, 2000))
+        << "full rate near the pointer";
+}
+
 TEST_F(HangingPhotos, SamplesArriveOneByOneAfterTheirToast)
 {
     // Only two samples in the program's resources.

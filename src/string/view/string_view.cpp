@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 StringView::StringView(Desktop& desktop, QWidget* parent)
     : QWidget(parent), desktop_(desktop), lift_(std::make_unique<LiftController>()), menu_(*this)
@@ -147,7 +148,9 @@ void StringView::paintEvent(QPaintEvent* event)
         renderer_.paint(bp, state_, now);
     });
     QPainter p(this);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
+    // A window of its own is cleared to the frame; inside another window (the welcome window's
+    // demonstration) the frame lies over what is painted beneath it.
+    if (isWindow()) p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(dirty, frame_, QRectF(QPointF(dirty.topLeft()) * dpr, QSizeF(dirty.size()) * dpr));
     updateDrawnRegion();
 }
@@ -255,18 +258,24 @@ void StringView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!state_.demo) return;
     // The demonstration string lives inside another window, where no application clock drives
-    // it: it runs its own frames, at the full rate, while it can be seen.
-    // Its waits come from a pacer, so it keeps 60 frames a second on average (see FramePacer).
-    if (!ownTimer_) {
-        ownTimer_ = new QTimer(this);
-        ownTimer_->setTimerType(Qt::PreciseTimer);
-        ownTimer_->setSingleShot(true);
-        connect(ownTimer_, &QTimer::timeout, this, [this] {
-            if (!isVisible()) return;
-            tick(FrameRate::full);
-            ownTimer_->start(ownPacer_.next(double(ownClock_.nsecsElapsed()) / 1e6));
-        });
-    }
+    // it: it runs its own frames while it can be seen, at the rate each frame asks for next, as
+    // the real string does (full while it swings or the pointer is near, slower while it rests
+    // under its lights, 5 a second when nothing happens). Shown again, it starts at full rate.
+    // Its waits come from a pacer, so each rate is kept on average (see FramePacer).
+    delete ownTimer_;
+    ownTimer_ = new QTimer(this);
+    ownTimer_->setTimerType(Qt::PreciseTimer);
+    ownTimer_->setSingleShot(true);
+    connect(ownTimer_, &QTimer::timeout, this, [this, hz = FrameRate::full]() mutable {
+        if (!isVisible()) return;
+        const double next = tick(hz);
+        const double now = double(ownClock_.nsecsElapsed()) / 1e6;
+        if (next != hz) {
+            hz = next;
+            ownPacer_.start(hz, now);
+        }
+        ownTimer_->start(ownPacer_.next(now));
+    });
     ownClock_.start();
     ownPacer_.start(FrameRate::full, 0);
     ownTimer_->start(ownPacer_.next(0));

@@ -1,0 +1,128 @@
+#include "store/pictures_folder.h"
+
+#include "store/image_import.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QStandardPaths>
+
+#include <exiv2/exiv2.hpp>
+
+#include <algorithm>
+#include <array>
+#include <mutex>
+
+namespace {
+
+// The kinds of file that are photos, by their ending; of these, the ones this machine can decode
+// are looked at (a picture that can't be shown must never be the day's choice). Drawings and
+// icons (svg, ico, xpm, ...) are passed by even where Qt reads them.
+constexpr std::array<const char*, 12> photoSuffixes = {"jpg", "jpeg", "png", "webp", "heic", "heif",
+                                                       "tif", "tiff", "bmp", "gif",  "avif", "jxl"};
+
+void prepareExiv2()
+{
+    // The XMP parser must be set up once before any thread reads XMP; its chatter about odd
+    // files would only fill the log.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::XmpParser::initialize();
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+    });
+}
+
+std::optional<int> ratingIn(const QString& path)
+{
+    if (!QFileInfo::exists(path)) return std::nullopt;
+    try {
+        auto image = Exiv2::ImageFactory::open(path.toStdString());
+        if (!image.get()) return std::nullopt;
+        image->readMetadata();
+        const Exiv2::XmpData& xmp = image->xmpData();
+        const auto found = xmp.findKey(Exiv2::XmpKey("Xmp.xmp.Rating"));
+        if (found == xmp.end()) return std::nullopt;
+        bool ok = false;
+        const int value = QString::fromStdString(found->toString()).trimmed().toInt(&ok);
+        if (!ok) return std::nullopt;
+        return value;
+    } catch (const Exiv2::AnyError&) {
+        return std::nullopt; // not a file exiv2 reads, or a damaged one: no rating
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+PicturesFolder::PicturesFolder(QString folder) : folder_(std::move(folder))
+{
+    if (folder_.isEmpty()) folder_ = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    prepareExiv2();
+    const QList<QByteArray> decodable = QImageReader::supportedImageFormats();
+    for (const char* suffix : photoSuffixes)
+        if (decodable.contains(QByteArray(suffix)))
+            nameFilters_.append(QStringLiteral("*.") + QLatin1String(suffix));
+}
+
+bool PicturesFolder::accessible()
+{
+    const QFileInfo info(folder_);
+    return !folder_.isEmpty() && info.isDir() && info.isReadable();
+}
+
+bool PicturesFolder::isScreenshot(const QString& relativePath)
+{
+    return relativePath.contains(QStringLiteral("screenshot"), Qt::CaseInsensitive);
+}
+
+std::optional<int> PicturesFolder::rating(const QString& path)
+{
+    prepareExiv2();
+    if (auto own = ratingIn(path)) return own;
+    if (auto sidecar = ratingIn(path + QStringLiteral(".xmp"))) return sidecar;
+    const QFileInfo info(path);
+    return ratingIn(info.dir().filePath(info.completeBaseName() + QStringLiteral(".xmp")));
+}
+
+void PicturesFolder::index()
+{
+    if (indexed_.isValid() && indexed_.elapsed() < indexSeconds * 1000) return;
+    index_.clear();
+    const QDir root(folder_);
+    // Symbolic links are not followed: a link back up the tree would never end.
+    QDirIterator it(folder_, nameFilters_, QDir::Files | QDir::Readable, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        LibraryPhoto photo;
+        photo.path = path;
+        if (const std::optional<ReferenceSeconds> date = photoDate(path))
+            photo.taken = fromReferenceSeconds(*date);
+        else
+            photo.taken = QFileInfo(path).lastModified();
+        if (!photo.taken.isValid()) continue;
+        photo.screenshot = isScreenshot(root.relativeFilePath(path));
+        index_.push_back(std::move(photo));
+    }
+    indexed_.start();
+}
+
+std::vector<LibraryPhoto> PicturesFolder::taken(const QDateTime& start, const QDateTime& end)
+{
+    if (!accessible()) return {};
+    index();
+    std::vector<LibraryPhoto> found;
+    for (const LibraryPhoto& photo : index_) {
+        if (photo.taken < start || photo.taken >= end) continue;
+        LibraryPhoto p = photo;
+        p.favourite = rating(p.path).value_or(0) >= 4;
+        found.push_back(std::move(p));
+    }
+    return found;
+}
+
+std::optional<QImage> PicturesFolder::image(const LibraryPhoto& photo, int maxSide)
+{
+    return loadImage(photo.path, maxSide);
+}
