@@ -319,8 +319,8 @@ void App::applicationShouldHandleReopen()
 
 void App::applicationWillTerminate()
 {
-    // Pending photo record changes are written here once photos can be resized.
-    if (view && view->state().clock.pendingSave) view->refreshClock(false);
+    // Record changes still pending (a resize, or a save that failed) are written now.
+    if (view && view->state().clock.pendingSave) view->state().save();
 }
 
 namespace {

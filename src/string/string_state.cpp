@@ -134,6 +134,7 @@ void StringState::save()
         return;
     }
     clock.pendingSave = true;
+    saveRetryAt = clock.time + saveRetrySeconds;
     if (!saveFailureTold) {
         saveFailureTold = true;
         showToast(saveFailedText());
@@ -142,7 +143,7 @@ void StringState::save()
 
 void StringState::refreshClock(const QDateTime& now, double secondsSinceInput, bool force, bool seen)
 {
-    if (clock.pendingSave) {
+    if (clock.pendingSave && clock.time >= saveRetryAt) {
         clock.pendingSave = false;
         save();
     }

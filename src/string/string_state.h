@@ -52,6 +52,10 @@ public:
     QSizeF size;                  ///< the view's size
     bool demo = false;            ///< the welcome window's string: never saves, no menus
     bool saveFailureTold = false; ///< the toast of a failed save was shown since the last good save
+    double saveRetryAt = 0;       ///< scene time before which a failed save is not tried again
+    /// Seconds between tries of a save that failed (a full disk is not freed in a second, and
+    /// every try leaves a warning in the log).
+    static constexpr double saveRetrySeconds = 30;
     /// The window is raised in front of all windows. The touch band is left out there, so only
     /// the string itself takes clicks in front of other windows.
     bool inFront = false;
@@ -75,8 +79,8 @@ public:
     /// Shakes the string and shows where it lives and which keys bring it in front.
     void pluck();
     /// Writes every photo's record, in hanging order (never in a demo). When the records can't be
-    /// written, the change stays pending for the next clock refresh (and the quit), and the
-    /// first failure since the last good save says so in a toast.
+    /// written, the change stays pending for the clock refresh `saveRetrySeconds` later (and the
+    /// quit), and the first failure since the last good save says so in a toast.
     void save();
     /// The toast of a save that failed.
     static QString saveFailedText() { return QStringLiteral("Couldn't save your photos. Is the disk full?"); }

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -116,12 +117,17 @@ TEST_F(RecordsKept, AFailedSaveIsToldOnceAndWrittenAtTheNextRefresh)
     EXPECT_TRUE(s.clock.pendingSave);
 
     s.toast.reset();
+    s.clock.time += StringState::saveRetrySeconds;
     s.refreshClock(QDateTime::currentDateTime(), 0, false);
     EXPECT_FALSE(s.toast.has_value()) << "told once, not at every retry";
     EXPECT_TRUE(s.clock.pendingSave);
 
-    // Room again: the next refresh writes what was pending.
+    // Room again: a refresh before the retry time leaves it pending, the one after writes it.
     ASSERT_TRUE(QDir().rmdir(Library::file()));
+    s.refreshClock(QDateTime::currentDateTime(), 0, false);
+    EXPECT_TRUE(s.clock.pendingSave);
+    EXPECT_FALSE(QFileInfo(Library::file()).exists());
+    s.clock.time += StringState::saveRetrySeconds;
     s.refreshClock(QDateTime::currentDateTime(), 0, false);
     EXPECT_FALSE(s.clock.pendingSave);
     const std::vector<PhotoRecord> saved = Library::load();
