@@ -45,6 +45,27 @@ QStringList entries(const QString& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
 
+/// A 16 KB file system mounted at `path` for the object's lifetime, which only root may mount.
+struct SmallDisk
+{
+    explicit SmallDisk(QString where) : path(std::move(where))
+    {
+        QDir().mkpath(path);
+        mounted = ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, "size=16k") == 0;
+        if (!mounted) error = std::strerror(errno);
+    }
+    ~SmallDisk()
+    {
+        if (mounted) ::umount(QFile::encodeName(path).constData());
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    QString path;
+    bool mounted = false;
+    std::string error;
+};
+
 class LibraryTest : public ::testing::Test
 {
 protected:
@@ -311,17 +332,9 @@ TEST_F(LibraryTest, FailedSaveLeavesEverythingAsItWasAndOneWarning)
 
 TEST_F(LibraryTest, AFullDiskKeepsTheOldRecords)
 {
-    // A file system of a few kilobytes, which only root may mount.
-    const QString small = tmp.path() + QStringLiteral("/small");
-    ASSERT_TRUE(QDir().mkpath(small));
-    const QByteArray target = QFile::encodeName(small);
-    if (::mount("tmpfs", target.constData(), "tmpfs", 0, "size=16k") != 0)
-        GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
-    struct Unmount
-    {
-        QByteArray path;
-        ~Unmount() { ::umount(path.constData()); }
-    } unmount{target};
+    const SmallDisk disk(tmp.path() + QStringLiteral("/small"));
+    if (!disk.mounted) GTEST_SKIP() << "cannot mount a small tmpfs here: " << disk.error;
+    const QString small = disk.path;
     Library::setStoreForTesting(small);
     PhotoRecord r;
     r.file = QStringLiteral("A.jpg");
@@ -348,16 +361,9 @@ TEST_F(LibraryTest, AFullDiskKeepsTheOldRecords)
 
 TEST_F(LibraryTest, ADamagedFileWithNoRoomForItsCopyIsNeverOverwritten)
 {
-    const QString small = tmp.path() + QStringLiteral("/small");
-    ASSERT_TRUE(QDir().mkpath(small));
-    const QByteArray target = QFile::encodeName(small);
-    if (::mount("tmpfs", target.constData(), "tmpfs", 0, "size=16k") != 0)
-        GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
-    struct Unmount
-    {
-        QByteArray path;
-        ~Unmount() { ::umount(path.constData()); }
-    } unmount{target};
+    const SmallDisk disk(tmp.path() + QStringLiteral("/small"));
+    if (!disk.mounted) GTEST_SKIP() << "cannot mount a small tmpfs here: " << disk.error;
+    const QString small = disk.path;
     Library::setStoreForTesting(small);
     // Ten kilobytes of damaged records on a 16 KB disk: no room for a second copy.
     const QByteArray damaged = "[" + QByteArray(10000, 'x');
