@@ -22,16 +22,26 @@ stage() {
 cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTRANDEL_WERROR=ON >/dev/null
 cmake --build build-tests -j2
 stage "build"
+
+# The sanitizer tree (only the unit and widget tests: the end-to-end tests run the program
+# itself, which the sanitizers would slow past their deadlines) builds at the lowest priority
+# while the tests run: the end-to-end tests spend most of their time waiting for the program,
+# and the scheduler gives them the CPU whenever they want it. Unoptimised: on two cores it
+# builds in about 60 % of the time of an optimised tree, and the tests still run in under a
+# minute.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSTRANDEL_WERROR=ON -DSTRANDEL_SANITIZE=ON \
+    -DSTRANDEL_BUILD_BENCH=OFF >/dev/null
+nice -n 19 cmake --build build-asan -j2 --target unit_tests widget_tests >build-asan/build.log 2>&1 &
+asan_build=$!
+
 (cd build-tests && ctest --output-on-failure -j2 "$@") || failed="$failed tests"
 stage "tests"
 
-# Only the unit and widget tests: the end-to-end tests run the program itself, which the
-# sanitizers would slow past their deadlines. Unoptimised: on two cores it builds in about 60 %
-# of the time of an optimised tree, and the tests still run in under a minute.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSTRANDEL_WERROR=ON -DSTRANDEL_SANITIZE=ON \
-    -DSTRANDEL_BUILD_BENCH=OFF >/dev/null
-cmake --build build-asan -j2 --target unit_tests widget_tests
-stage "sanitizer build"
+if ! wait "$asan_build"; then
+    cat build-asan/build.log
+    failed="$failed sanitizer-build"
+fi
+stage "sanitizer build (what was left of it)"
 (cd build-asan && ctest --output-on-failure -j2 -R 'unit|widget') || failed="$failed sanitizer-tests"
 stage "sanitizer tests"
 
