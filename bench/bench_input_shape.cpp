@@ -15,17 +15,6 @@
 
 namespace {
 
-class NoDesktop : public Desktop
-{
-public:
-    double uptime() const override { return 0; }
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
-    double secondsSinceInput() const override { return 0; }
-    QPoint pointerPos() const override { return {-5000, -5000}; }
-    Qt::KeyboardModifiers modifiers() const override { return {}; }
-    quintptr topmostWindowAt(QPoint) const override { return 0; }
-};
-
 void BM_InputShape(benchmark::State& state)
 {
     ensureBenchApplication();
@@ -33,7 +22,7 @@ void BM_InputShape(benchmark::State& state)
     Defaults store{dir.filePath("Strandel.conf")};
     Defaults::setShared(&store);
     reloadConfig();
-    NoDesktop desktop;
+    StillDesktop desktop;
     StringView view(desktop);
     view.setGeometry(0, 0, 1440, 660);
     view.layoutRope();

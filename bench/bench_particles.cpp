@@ -3,6 +3,8 @@
 // the air. Run: build/bench/strandel_bench --benchmark_filter=Particles
 #include "string/particles.h"
 
+#include "bench_app.h"
+
 #include <cmath>
 
 #include <benchmark/benchmark.h>
@@ -21,17 +23,7 @@ void BM_UpdateParticles(benchmark::State& state)
     rope.old = rope.pts;
 
     Particles air{std::make_unique<SeededRandom>(42)};
-    SeededRandom where(7);
-    for (int i = 0; i < 170; ++i) {
-        Particle q;
-        q.p = QPointF(where.real(0, 1440), where.real(-6, 600));
-        q.v = QPointF(where.integer(-8, 8), where.integer(22, 40));
-        q.life = 40;
-        q.kind = Kind::snow;
-        q.size = where.real(1.3, 3.2);
-        q.seed = where.real(0, 100);
-        air.particles.push_back(q);
-    }
+    addSnowfall(air.particles, 170);
     for (double x : {400.0, 720.0, 1040.0})
         air.confetti(QPointF(x, 300));
     const std::vector<Particle> start = air.particles;

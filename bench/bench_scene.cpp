@@ -21,17 +21,6 @@
 
 namespace {
 
-class StillDesktop : public Desktop
-{
-public:
-    double uptime() const override { return 0; }
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
-    double secondsSinceInput() const override { return 0; }
-    QPoint pointerPos() const override { return {-5000, -5000}; }
-    Qt::KeyboardModifiers modifiers() const override { return {}; }
-    quintptr topmostWindowAt(QPoint) const override { return 0; }
-};
-
 struct Scene
 {
     QTemporaryDir dir;
@@ -73,17 +62,7 @@ struct Scene
             view->step();
             air.clear();
         }
-        SeededRandom where(7);
-        for (int i = 0; i < 170; ++i) {
-            Particle q;
-            q.p = QPointF(where.real(0, 1440), where.real(-6, 600));
-            q.v = QPointF(where.integer(-8, 8), where.integer(22, 40));
-            q.life = 40;
-            q.kind = Kind::snow;
-            q.size = where.real(1.3, 3.2);
-            q.seed = where.real(0, 100);
-            air.particles.push_back(q);
-        }
+        addSnowfall(air.particles, 170);
         air.snow.fill(2);
     }
     ~Scene() { Defaults::setShared(nullptr); }
