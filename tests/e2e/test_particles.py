@@ -66,9 +66,12 @@ class Particles(unittest.TestCase):
             s.screenshot(os.path.join(s.dir, "whitened.png"))
             whitened = 0
             for x in columns:
-                y, d = darkest_twine(img, x, 50, 640)
+                # A sloping twine two pixels thick can fall across a pixel boundary at one column,
+                # blending both rows with the desktop; the nearest column that shows it whole counts.
+                found = [(xx,) + darkest_twine(img, xx, 50, 640) for xx in range(x - 3, x + 4)]
+                xx, y, d = min(found, key=lambda f: f[2])
                 self.assertLess(d, 90, "the twine still shows under the snow at x %d" % x)
-                whitened += white_above(img, x, y) >= 2
+                whitened += white_above(img, xx, y) >= 2
             self.assertGreaterEqual(whitened, 2, "white above the string at two of three places")
 
     def test_a_birthday_photo_glows_and_throws_confetti_at_start(self):
