@@ -1,5 +1,8 @@
 #include "store/defaults.h"
 
+#include "store/conf_format.h"
+#include "store/logging.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -84,7 +87,7 @@ Defaults::~Defaults()
 void Defaults::init(const QString& path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    settings_ = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    settings_ = std::make_unique<QSettings>(path, conf::format());
     lastSnapshot_ = snapshot();
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &Defaults::reload);
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &Defaults::reload);
@@ -207,6 +210,10 @@ void Defaults::remove(const QString& key)
 void Defaults::commit(const QString& key)
 {
     settings_->sync();
+    // A refused write leaves the file as it was; the value stays in memory and goes out with the
+    // next write that succeeds.
+    if (settings_->status() != QSettings::NoError)
+        qCWarning(lcStore) << "Couldn't write the settings file" << settings_->fileName();
     lastSnapshot_ = snapshot();
     watch();
     emit changed(key);

@@ -15,7 +15,9 @@
 /// QSettings, so a person can read and edit it: text, numbers and flags are plain values, a list
 /// of numbers is a comma-separated line, and a map is an INI group (one `key=value` line per
 /// entry). Nothing is stored as a binary blob. QSettings replaces the file atomically on every
-/// sync, so a reader never sees half a file.
+/// sync, so a reader never sees half a file; the text format (`conf::format`) keeps what a person
+/// wrote in the file (comments, added lines) and keeps the old file whole when the disk refuses a
+/// write, leaving the change pending in memory until a later write succeeds.
 ///
 /// Registered fallbacks (`registerDefaults`) answer reads of missing keys and are never written.
 /// Typed reads tolerate a missing or mistyped value by falling back: to the registered default

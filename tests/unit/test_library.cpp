@@ -2,6 +2,7 @@
 #include "store/records_codec.h"
 #include "support/log_capture.h"
 #include "support/scoped_env.h"
+#include "support/small_disk.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace {
@@ -44,27 +44,6 @@ QStringList entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
-
-/// A 16 KB file system mounted at `path` for the object's lifetime, which only root may mount.
-struct SmallDisk
-{
-    explicit SmallDisk(QString where) : path(std::move(where))
-    {
-        QDir().mkpath(path);
-        mounted = ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, "size=16k") == 0;
-        if (!mounted) error = std::strerror(errno);
-    }
-    ~SmallDisk()
-    {
-        if (mounted) ::umount(QFile::encodeName(path).constData());
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-
-    QString path;
-    bool mounted = false;
-    std::string error;
-};
 
 class LibraryTest : public ::testing::Test
 {
