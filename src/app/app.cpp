@@ -7,6 +7,7 @@
 #include "app/tray_menu.h"
 #include "cards/fonts.h"
 #include "interaction/lift_controller.h"
+#include "interaction/photo_imports.h"
 #include "platform/desktop.h"
 #include "platform/login_item.h"
 #include "platform/window_system.h"
@@ -319,6 +320,8 @@ void App::applicationShouldHandleReopen()
 
 void App::applicationWillTerminate()
 {
+    // A picture still being read is cut off, not waited for: the way out takes a moment at most.
+    PhotoImports::shared().cancelAll(std::chrono::milliseconds(500));
     // Record changes still pending (a resize, or a save that failed) are written now.
     if (view && view->state().clock.pendingSave) view->state().save();
 }
@@ -369,6 +372,7 @@ void App::writeStatus()
         o["hint"] = globalRect(view.get(), heading);
     }
     o["toast"] = s.toast ? s.toast->text : QString();
+    o["imports"] = PhotoImports::shared().pending();
     o["nails"] = int(s.rope.pins.size());
     o["window"] = QString::number(view->winId());
     QJsonArray cards;

@@ -19,13 +19,14 @@
 
 namespace {
 
-// Picture data handed over in a drop, decoded with the same guards as a file: a copy is written
-// to a temporary file and read back through the ordinary loader, so a hostile header gets no
-// further here than it would from disk.
-std::optional<QImage> imageFromData(const QMimeData& data)
+// Picture data handed over in a drop is decoded with the same guards as a file: the first
+// picture format offered is written to a temporary file, read through the ordinary loader on the
+// import worker (so a hostile header gets no further here than it would from disk) and removed.
+// Whether there was such data.
+bool takeImageData(StringHost& host, const QMimeData& data, QPointF p)
 {
-    bool offered = false;
     const QStringList formats = data.formats();
+    bool offered = false;
     for (const QString& format : formats) {
         if (!format.startsWith(QStringLiteral("image/"))) continue;
         offered = true;
@@ -33,15 +34,16 @@ std::optional<QImage> imageFromData(const QMimeData& data)
         if (bytes.isEmpty() || bytes.size() > UrlFetch::defaultMaxBytes) continue;
         QTemporaryFile file(QDir::tempPath() + QStringLiteral("/strandel-drop-XXXXXX"));
         if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) continue;
-        file.close();
-        if (std::optional<QImage> image = loadImage(file.fileName(), importSize)) return image;
+        file.setAutoRemove(false);
+        Hanging::addFile(host, file.fileName(), p, true);
+        return true;
     }
     // A picture only Qt's own drag format carries (dragged within a Qt program).
     if (!offered && data.hasImage()) {
         const QImage image = qvariant_cast<QImage>(data.imageData());
-        if (!image.isNull()) return scaled(image, importSize);
+        if (!image.isNull()) return Hanging::add(host, scaled(image, importSize), std::nullopt, p);
     }
-    return std::nullopt;
+    return false;
 }
 
 // A dropped path worth handing to the decoder: it resolves (symbolic links followed, loops and
@@ -101,14 +103,11 @@ bool takeDrop(StringHost& host, const QMimeData& dropped, QPointF p)
                     host.state().showToast(QStringLiteral("That photo could not be downloaded."));
                     return;
                 }
-                Hanging::addFile(host, file, p + QPointF(Hanging::dropSpacing * i, 0));
-                QFile::remove(file);
+                Hanging::addFile(host, file, p + QPointF(Hanging::dropSpacing * i, 0), true);
             },
             host.context());
         return true;
     }
 
-    if (const std::optional<QImage> image = imageFromData(dropped))
-        return Hanging::add(host, *image, std::nullopt, p);
-    return false;
+    return takeImageData(host, dropped, p);
 }

@@ -1,6 +1,7 @@
 #include "interaction/hanging.h"
 
 #include "almanac/sound.h"
+#include "interaction/photo_imports.h"
 #include "interaction/string_host.h"
 #include "store/config.h"
 #include "store/day_key.h"
@@ -78,14 +79,19 @@ bool add(StringHost& host, const QImage& image, std::optional<ReferenceSeconds> 
     return true;
 }
 
-void addFile(StringHost& host, const QString& path, QPointF p)
+void addFile(StringHost& host, const QString& path, QPointF p, bool temporary)
 {
-    const std::optional<QImage> image = loadImage(path, importSize);
-    if (!image) {
-        host.state().showToast(QStringLiteral("That file is not a photo"));
-        return;
-    }
-    add(host, *image, photoDate(path), p);
+    // The view is the answer's context: a view closed meanwhile gets no photo.
+    PhotoImports::shared().load(
+        path, host.context(),
+        [&host, p](const PhotoImports::Decoded& decoded) {
+            if (!decoded.image) {
+                host.state().showToast(QStringLiteral("That file is not a photo"));
+                return;
+            }
+            add(host, *decoded.image, decoded.date, p);
+        },
+        temporary);
 }
 
 void remove(StringState& s, const PhotoId& id)

@@ -24,8 +24,10 @@ inline constexpr double dropSpacing = 150;
 /// before the photo is made. Whether a photo was hung.
 bool add(StringHost& host, const QImage& image, std::optional<ReferenceSeconds> date, QPointF p,
          bool onThisDay = false, bool isSample = false, const std::function<void(PhotoRecord&)>& edit = {});
-/// Hangs the picture in the file near `p`, or says that it isn't a photo.
-void addFile(StringHost& host, const QString& path, QPointF p);
+/// Hangs the picture in the file near `p`, or says that it isn't a photo, once a worker has
+/// read it (see PhotoImports): the string keeps moving meanwhile. A `temporary` copy (of a
+/// download or of dropped picture data) is deleted once read.
+void addFile(StringHost& host, const QString& path, QPointF p, bool temporary = false);
 /// Takes the photo down: its stored copy is deleted (never a file named by absolute path).
 void remove(StringState& s, const PhotoId& id);
 /// Hangs up to five sample photos, one after another, starting 0.6 s from now.

@@ -88,9 +88,31 @@ std::optional<QString> exifDateTimeOriginal(const QString& path)
     return text;
 }
 
-} // namespace
+// A file that reads nothing more once the flag is set: the decoder then fails as it would on a
+// truncated file, wherever it is in the picture.
+class CancellableFile : public QFile
+{
+public:
+    CancellableFile(const QString& path, const std::atomic_bool* cancelled)
+        : QFile(path), cancelled_(cancelled)
+    {
+    }
 
-std::optional<QImage> loadImage(const QString& path, int max)
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (cancelled_ && cancelled_->load(std::memory_order_relaxed)) {
+            setErrorString(QStringLiteral("cancelled"));
+            return -1;
+        }
+        return QFile::readData(data, maxSize);
+    }
+
+private:
+    const std::atomic_bool* cancelled_;
+};
+
+std::optional<QImage> load(const QString& path, int max, const std::atomic_bool* cancelled)
 {
     configureImageLimits();
     if (max < 1) return std::nullopt;
@@ -102,7 +124,9 @@ std::optional<QImage> loadImage(const QString& path, int max)
     if (!file.exists()) return refuse(QStringLiteral("no such file"));
     if (!file.isFile()) return refuse(QStringLiteral("not a file"));
     if (!file.isReadable()) return refuse(QStringLiteral("not readable"));
-    QImageReader reader(path);
+    CancellableFile device(path, cancelled);
+    if (!device.open(QIODevice::ReadOnly)) return refuse(device.errorString());
+    QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
     // The scaled size is asked for before reading so that JPEG decodes at a reduced DCT scale;
@@ -135,13 +159,26 @@ std::optional<QImage> loadImage(const QString& path, int max)
     return inSRgb(scaled(image, max));
 }
 
-std::optional<ReferenceSeconds> photoDate(const QString& path)
+} // namespace
+
+std::optional<QImage> loadImage(const QString& path, int max)
+{
+    return load(path, max, nullptr);
+}
+
+std::optional<QImage> loadImage(const QString& path, int max, const std::atomic_bool& cancelled)
+{
+    return load(path, max, &cancelled);
+}
+
+std::optional<ReferenceSeconds> photoDate(const QString& path, FileTimes times)
 {
     if (const std::optional<QString> text = exifDateTimeOriginal(path)) {
         // A numeric pattern parsed by QDateTime is locale-independent; the result is local time.
         const QDateTime taken = QDateTime::fromString(text->trimmed(), u"yyyy:MM:dd HH:mm:ss");
         if (taken.isValid()) return toReferenceSeconds(taken);
     }
+    if (times == FileTimes::ignore) return std::nullopt;
     // Some file systems answer zero instead of "unknown" for the birth time.
     const QDateTime born = QFileInfo(path).birthTime();
     if (born.isValid() && born.toMSecsSinceEpoch() != 0) return toReferenceSeconds(born);

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QString>
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -33,16 +34,22 @@ inline constexpr qint64 maxImagePixels = 250'000'000;
 /// its longer side (never enlarged), or nothing when the file isn't a decodable image. JPEG is
 /// decoded straight at the smaller size, never at full resolution first.
 std::optional<QImage> loadImage(const QString& path, int max);
+/// The same, read through a file that stops giving bytes once `cancelled` is set, so a decode
+/// under way on a worker thread fails within one read of the cancellation.
+std::optional<QImage> loadImage(const QString& path, int max, const std::atomic_bool& cancelled);
 
 /// The longer side, in pixels, that every picture is reduced to when it comes onto the string
 /// (dropped, chosen, fetched or a sample) and when it is stored.
 inline constexpr int importSize = 1600;
 
+/// Whether a file's own times may date the photo in it: not for a copy the program made itself.
+enum class FileTimes { count, ignore };
+
 /// When the picture was taken: the Exif DateTimeOriginal read as a time of the user's time zone,
-/// else the file's creation (birth) time from the file system. Nothing when the file has no
-/// such date: the modification time is not a stand-in, because copying a file resets it and a
-/// wrong date is worse than none.
-std::optional<ReferenceSeconds> photoDate(const QString& path);
+/// else (when `times` count) the file's creation (birth) time from the file system. Nothing when
+/// the file has no such date: the modification time is not a stand-in, because copying a file
+/// resets it and a wrong date is worse than none.
+std::optional<ReferenceSeconds> photoDate(const QString& path, FileTimes times = FileTimes::count);
 
 /// A copy at most `max` pixels on its longer side, sizes truncated (3001 x 2000 at 1600 gives
 /// 1600 x 1066), smoothly resampled, 8 bits per channel premultiplied ARGB in sRGB; the image

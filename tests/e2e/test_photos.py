@@ -4,8 +4,11 @@ the wheel, and taken down through the right-click menu."""
 import os
 import re
 import socket
+import struct
 import subprocess
+import time
 import unittest
+import zlib
 
 from harness import Session, imagemagick_convert, program, tool
 from strandel_app import (Strandel, darkest_twine, drag_pointer, library_dir, read_records,
@@ -24,6 +27,23 @@ def image_size(path):
 def stored_jpegs(s):
     folder = library_dir(s)
     return sorted(f for f in os.listdir(folder) if f.endswith(".jpg")) if os.path.isdir(folder) else []
+
+
+def bomb_png(side=15000):
+    """An RGB PNG of side x side pixels (under the megapixel cap, and of a kind that is decoded
+    row by row, so it is read to the end) that compresses to a few hundred kilobytes: every row
+    is zeros. One block of rows is compressed once and repeated, each copy starting afresh."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    block = (b"\0" * (3 * side + 1)) * 100
+    deflate = zlib.compressobj(9, zlib.DEFLATED, -15)
+    segment = deflate.compress(block) + deflate.flush(zlib.Z_FULL_FLUSH)
+    check = 1
+    for _ in range(side // 100):
+        check = zlib.adler32(block, check)
+    body = b"\x78\xda" + segment * (side // 100) + b"\x03\x00" + struct.pack(">I", check)
+    header = struct.pack(">IIBBBBB", side, side, 8, 2, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", body) + chunk(b"IEND", b"")
 
 
 class Photos(unittest.TestCase):
@@ -95,6 +115,43 @@ class Photos(unittest.TestCase):
                        message="the not-a-photo toast")
             self.assertEqual(len(read_records(s)), 2)
             self.assertEqual(len(stored_jpegs(s)), 2)
+
+    def test_a_drop_of_decompression_bombs_neither_freezes_the_string_nor_holds_up_the_quit(self):
+        with self.session() as s:
+            bomb = bomb_png()
+            paths = []
+            for i in range(12):
+                paths.append(os.path.join(s.dir, "bomb-%d.png" % i))
+                with open(paths[-1], "wb") as f:
+                    f.write(bomb)
+
+            app = Strandel(s)
+            self.settled(s, app)
+            x, y = self.string_point(s, W // 2)
+            source, start = self.drag_source(s, paths)
+            drag_pointer(s, start, (x, y))
+            s.wait_for(lambda: app.status().get("imports", 0) >= 6, timeout=10, process=app.proc,
+                       message="the pictures being read")
+            s.stop(source)
+
+            # While they are read, the string still follows the pointer: swept down through it,
+            # it swings, and successive screenshots find the twine at different heights.
+            column = W // 3
+            top, _ = darkest_twine(s.grab(), column, 40, 640)
+            for dy in range(-60, 61, 15):
+                s.mousemove(column, top + dy)
+                time.sleep(0.02)
+            rows = set()
+            for _ in range(8):
+                rows.add(darkest_twine(s.grab(), column, 40, 640)[0])
+                time.sleep(0.08)
+            self.assertGreater(app.status().get("imports", 0), 0, "the pictures are still being read")
+            self.assertGreaterEqual(len(rows), 3, "the string moves while the pictures are read: %s" % rows)
+
+            # A session ending now is answered at once, not after the reading.
+            began = time.monotonic()
+            self.assertEqual(app.terminate(timeout=10), 0)
+            self.assertLess(time.monotonic() - began, 3.0, "the program ended soon after SIGTERM")
 
     def test_dropping_a_link_fetches_the_picture(self):
         with self.session() as s:

@@ -282,6 +282,17 @@ TEST_F(ImageImportTest, LoadsNoLargerThanTheLimitAndNeverEnlarges)
     }
 }
 
+TEST_F(ImageImportTest, ACancelledReadGivesNothingAndAClearOneStillLoads)
+{
+    const QString path = write(QStringLiteral("photo.jpg"), jpegBytes(halves(800, 600)));
+    std::atomic_bool cancelled{true};
+    EXPECT_FALSE(loadImage(path, 1600, cancelled));
+    cancelled = false;
+    const std::optional<QImage> image = loadImage(path, 1600, cancelled);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), QSize(800, 600));
+}
+
 // Restores the process-wide decoder limit whatever happens in between.
 struct AllocationLimit
 {

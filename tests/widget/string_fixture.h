@@ -7,16 +7,24 @@
 #include "interaction/drops.h"
 #include "interaction/hanging.h"
 #include "interaction/lift.h"
+#include "interaction/photo_imports.h"
 #include "interaction/resize.h"
 #include "store/library.h"
 #include "string/view/string_view.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
+
+/// Waits until every photo handed to the import worker has been answered on this thread.
+inline bool importsAnswered(int ms = 20000)
+{
+    return QTest::qWaitFor([] { return PhotoImports::shared().pending() == 0; }, ms);
+}
 
 /// A string view 1440 × 660 at the screen's origin, on a fake desktop and a fresh store, with
 /// lights and festivals off unless a test turns them on.

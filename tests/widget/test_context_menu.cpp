@@ -278,6 +278,7 @@ TEST_F(AddPhotosCommand, TheTrayMenuOffersItAndChosenFilesHangFromTheMiddleOfASh
         ASSERT_TRUE(img.save(chosen.back()));
     }
     app->hangFiles(chosen);
+    ASSERT_TRUE(importsAnswered());
     EXPECT_FALSE(store.store->flag("hidden"));
     EXPECT_TRUE(app->view->isVisible());
     StringView& view = *app->view;

@@ -80,7 +80,9 @@ protected:
     {
         QMimeData data;
         data.setUrls(urls);
-        return takeDrop(*view, data, at);
+        const bool taken = takeDrop(*view, data, at);
+        EXPECT_TRUE(importsAnswered());
+        return taken;
     }
     static QList<QUrl> local(const QStringList& paths)
     {
@@ -363,8 +365,12 @@ TEST_F(HangingPhotos, BadFilesAreNotPhotosAndLeaveNothingBehind)
     // The same guard holds for picture data handed over in a drop.
     QMimeData data;
     data.setData("image/png", hugePngHeader());
-    EXPECT_FALSE(takeDrop(*view, data, view->state().rope.pts[30]));
+    view->state().toast.reset();
+    EXPECT_TRUE(takeDrop(*view, data, view->state().rope.pts[30]));
+    ASSERT_TRUE(importsAnswered());
+    EXPECT_EQ(view->state().toast ? view->state().toast->text : QString(), notAPhoto);
     EXPECT_TRUE(view->state().photos.empty());
+    EXPECT_TRUE(storedJpegs().isEmpty());
 }
 
 TEST_F(HangingPhotos, TwoHundredFilesInOneDropHangTwelveAndStop)
@@ -391,6 +397,7 @@ TEST_F(HangingPhotos, DropEventsTakeFilesAndPictureDataAndRefuseTheRest)
         EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
         QDropEvent dropped(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
         QCoreApplication::sendEvent(view.get(), &dropped);
+        EXPECT_TRUE(importsAnswered());
         return dropped.isAccepted();
     };
 
