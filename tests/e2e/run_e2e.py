@@ -3,7 +3,10 @@
 (", N skipped" when some were). Exits non-zero when any test failed.
 
     /usr/bin/python3 tests/e2e/run_e2e.py [--program BUILD/src/strandel] [--tools BUILD/tests/e2e/tools]
-                                         [-k PATTERN] [-v]
+                                         [-k PATTERN] [--shard I/N] [-v]
+
+With --shard I/N only every N-th test from the I-th on (in name order) runs, so that N runs in
+parallel, each in its own headless session, share the suite.
 
 Tests that need the program skip when --program is not given; tests of the desktop services skip
 when the tools (platform_probe, click_recorder, shape_query) cannot be found.
@@ -21,6 +24,14 @@ sys.path.insert(0, HERE)
 import harness  # noqa: E402
 
 
+def all_tests(suite):
+    for item in suite:
+        if isinstance(item, unittest.TestSuite):
+            yield from all_tests(item)
+        else:
+            yield item
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -29,6 +40,7 @@ def main():
                                         "(default: <build>/tests/e2e/tools beside --program)")
     parser.add_argument("-k", dest="patterns", action="append", default=[],
                         help="only tests whose name contains this (repeatable)")
+    parser.add_argument("--shard", help="I/N: run the I-th of N interleaved parts of the suite (1-based)")
     parser.add_argument("-v", "--verbose", action="store_true")
     args = parser.parse_args()
 
@@ -41,6 +53,12 @@ def main():
     if args.patterns:
         loader.testNamePatterns = ["*%s*" % p for p in args.patterns]
     suite = loader.discover(start_dir=HERE, pattern="test_*.py", top_level_dir=HERE)
+    if args.shard:
+        index, count = (int(part) for part in args.shard.split("/"))
+        if not 1 <= index <= count:
+            parser.error("--shard wants I/N with 1 <= I <= N")
+        tests = sorted(all_tests(suite), key=lambda t: t.id())
+        suite = unittest.TestSuite(tests[index - 1::count])
 
     started = time.monotonic()
     result = unittest.TextTestRunner(stream=sys.stdout, verbosity=2 if args.verbose else 1).run(suite)
