@@ -1,5 +1,6 @@
 #include "store/conf_format.h"
 #include "store/defaults.h"
+#include "support/file_bytes.h"
 #include "support/log_capture.h"
 #include "support/small_disk.h"
 
@@ -11,19 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 /// Values of every shape the settings hold, and the awkward texts a person may type.
 const QSettings::SettingsMap awkward{

@@ -1,5 +1,6 @@
 #include "store/library.h"
 #include "store/records_codec.h"
+#include "support/file_bytes.h"
 #include "support/log_capture.h"
 #include "support/scoped_env.h"
 #include "support/small_disk.h"
@@ -18,19 +19,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 unsigned modeOf(const QString& path)
 {
