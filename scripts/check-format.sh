@@ -13,17 +13,17 @@ if [ $# -eq 0 ]; then
     set -- $(git ls-files '*.cpp' '*.h')
 fi
 
-differ=0
-for file in "$@"; do
-    if ! "$format" --style=file --dry-run --Werror "$file" >/dev/null 2>&1; then
-        # Tell a formatting difference from a file the formatter could not read.
-        "$format" --style=file "$file" >/dev/null || exit 2
-        echo "$file"
-        differ=$((differ + 1))
-    fi
-done
-if [ "$differ" -gt 0 ]; then
-    echo "check-format: $differ file(s) differ from .clang-format (clang-format -i FILE fixes one)" >&2
-    exit 1
+# One formatter run for all files: it names each line that differs, and fails for a file it
+# could not read without naming a line.
+if out=$("$format" --style=file --dry-run --Werror "$@" 2>&1); then
+    echo "check-format: $# files match .clang-format"
+    exit 0
 fi
-echo "check-format: $# files match .clang-format"
+differ=$(printf '%s\n' "$out" | sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' | sort -u)
+if [ -z "$differ" ]; then
+    printf '%s\n' "$out" >&2
+    exit 2
+fi
+printf '%s\n' "$differ"
+echo "check-format: $(printf '%s\n' "$differ" | wc -l) file(s) differ from .clang-format (clang-format -i FILE fixes one)" >&2
+exit 1
