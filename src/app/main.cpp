@@ -19,7 +19,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Strandel"));
     QApplication::setOrganizationName(QStringLiteral("Strandel"));
     QApplication::setApplicationVersion(QStringLiteral(STRANDEL_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("strandel"));
+    QApplication::setDesktopFileName(QStringLiteral(STRANDEL_APP_ID));
     QApplication::setQuitOnLastWindowClosed(false);
     // Qt's raster engine hands large fills and image draws to the global thread pool. For a
     // frame of this size the hand-over (wake-ups, semaphores) costs more CPU than it saves,
