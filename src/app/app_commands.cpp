@@ -3,6 +3,7 @@
 
 #include "app/secondary_window.h"
 #include "app/tray_menu.h"
+#include "interaction/drops.h"
 #include "interaction/hanging.h"
 #include "platform/desktop.h"
 #include "platform/login_item.h"
@@ -19,6 +20,7 @@
 #include <QFileDialog>
 #include <QImageReader>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -86,6 +88,24 @@ void App::hangFiles(const QStringList& files)
     const QPointF middle = view->state().rope.pts[Rope::middle];
     for (int k = 0; k < files.size(); ++k)
         Hanging::addFile(*view, files[k], middle + QPointF(Hanging::dropSpacing * k, 0));
+}
+
+void App::openFiles(const QStringList& files)
+{
+    if (files.isEmpty() || !view) return;
+    Defaults& store = Defaults::shared();
+    if (readFlag(store, Key::hidden)) {
+        store.setValue(keyName(Key::hidden), false);
+        applyVisibility();
+    }
+    QList<QUrl> urls;
+    for (const QString& file : files)
+        urls.append(QUrl::fromLocalFile(file));
+    QMimeData dropped;
+    dropped.setUrls(urls);
+    takeDrop(*view, dropped, view->state().rope.pts[Rope::middle]);
+    view->update();
+    wake();
 }
 
 void App::toggleOnTop()
