@@ -15,6 +15,7 @@
 #include "windows/edit_view.h"
 #include "windows/settings_window.h"
 #include "windows/welcome_window.h"
+#include "windows/window_commands.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -22,6 +23,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QStandardPaths>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 void App::buildMenu()
@@ -128,7 +130,18 @@ void App::openSettings()
         raiseSecondaryWindow(settingsWin);
         return;
     }
-    settingsWin = new SettingsWindow(Defaults::shared(), *login_);
+    // Without a tray (GNOME without an extension) the tray menu never shows: the window then
+    // carries its commands.
+    SettingsWindow* window =
+        new SettingsWindow(Defaults::shared(), *login_, !QSystemTrayIcon::isSystemTrayAvailable());
+    if (const WindowCommands* commands = window->commands()) {
+        connect(commands, &WindowCommands::findStringChosen, this, &App::findString);
+        connect(commands, &WindowCommands::addPhotosChosen, this, &App::addPhotos);
+        connect(commands, &WindowCommands::keepInFrontChosen, this, &App::toggleOnTop);
+        connect(commands, &WindowCommands::hideChosen, this, &App::toggleHidden);
+        connect(commands, &WindowCommands::quitChosen, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    }
+    settingsWin = window;
     presentSecondaryWindow(settingsWin);
     wake();
 }
