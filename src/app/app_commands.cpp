@@ -9,6 +9,7 @@
 #include "platform/login_item.h"
 #include "store/config.h"
 #include "store/defaults.h"
+#include "store/image_import.h"
 #include "store/settings_table.h"
 #include "string/view/string_view.h"
 #include "windows/edit_model.h"
@@ -19,7 +20,6 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QImageReader>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QStandardPaths>
@@ -60,10 +60,7 @@ void App::findString()
 
 void App::addPhotos()
 {
-    QStringList patterns;
-    const QList<QByteArray> formats = QImageReader::supportedImageFormats();
-    for (const QByteArray& format : formats)
-        patterns.append(QStringLiteral("*.") + QString::fromLatin1(format));
+    const QStringList patterns = photoFilePatterns();
     QFileDialog panel(nullptr, QStringLiteral("Choose photos to hang on the string"),
                       QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
     panel.setFileMode(QFileDialog::ExistingFiles);
