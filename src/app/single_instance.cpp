@@ -57,6 +57,7 @@ void SingleInstance::receive(QLocalSocket* s)
         InstanceMessage message;
         const InstanceMessage::Parse result = InstanceMessage::parse(*buffer, message);
         if (result == InstanceMessage::Parse::incomplete) return;
+        s->disconnect(this); // one request per connection: nothing after it is read
         s->disconnectFromServer();
         if (result == InstanceMessage::Parse::refused) {
             qCWarning(lcApp) << "a second start sent a message that is not one of this program's";
