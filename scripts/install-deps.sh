@@ -11,6 +11,8 @@ test="libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox xcompmgr hsetroot 
       x11-utils wmctrl trayer x11-xserver-utils python3 clang-format"
 
 packages=$build
+# The desktop's validators for the installed menu entry and metainfo.
+test="$test desktop-file-utils appstream"
 [ "${1:-}" = "--test" ] && packages="$packages $test"
 
 missing=""

@@ -15,6 +15,7 @@
 #include "store/config.h"
 #include "store/defaults.h"
 #include "store/pictures_folder.h"
+#include "store/resources.h"
 #include "store/settings_table.h"
 #include "string/frame_rate.h"
 #include "string/view/string_view.h"
@@ -375,6 +376,9 @@ void App::writeStatus()
     o["imports"] = PhotoImports::shared().pending();
     o["nails"] = int(s.rope.pins.size());
     o["window"] = QString::number(view->winId());
+    // Where the fonts, samples and backdrop came from, and how many font files were registered.
+    o["resources"] = resourceFolder();
+    o["fonts"] = int(registeredFontFiles().size());
     QJsonArray cards;
     for (const auto& ph : s.photos) {
         const QPointF c = view->mapToGlobal(PhotoList::cardCenter(s.rope, *ph));

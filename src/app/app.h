@@ -71,6 +71,10 @@ public:
     /// Hangs `files` in order from the middle of the string, 150 points apart, showing the
     /// string first when it is hidden (what Add Photos does with the files chosen).
     void hangFiles(const QStringList& files);
+    /// Files the program was started with ("Open With"), here or by a second start: taken as a
+    /// drop of them on the middle of the string (image files only, as many as there is room
+    /// for, side by side), showing the string first when it is hidden.
+    void openFiles(const QStringList& files);
     void toggleOnTop();
     void toggleHidden();
     /// Opens the Settings window, or brings it forward when it is open already.

@@ -3,23 +3,27 @@
 
 #include "app/secondary_window.h"
 #include "app/tray_menu.h"
+#include "interaction/drops.h"
 #include "interaction/hanging.h"
 #include "platform/desktop.h"
 #include "platform/login_item.h"
 #include "store/config.h"
 #include "store/defaults.h"
+#include "store/image_import.h"
 #include "store/settings_table.h"
 #include "string/view/string_view.h"
 #include "windows/edit_model.h"
 #include "windows/edit_view.h"
 #include "windows/settings_window.h"
 #include "windows/welcome_window.h"
+#include "windows/window_commands.h"
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QImageReader>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QStandardPaths>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 void App::buildMenu()
@@ -56,10 +60,7 @@ void App::findString()
 
 void App::addPhotos()
 {
-    QStringList patterns;
-    const QList<QByteArray> formats = QImageReader::supportedImageFormats();
-    for (const QByteArray& format : formats)
-        patterns.append(QStringLiteral("*.") + QString::fromLatin1(format));
+    const QStringList patterns = photoFilePatterns();
     QFileDialog panel(nullptr, QStringLiteral("Choose photos to hang on the string"),
                       QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
     panel.setFileMode(QFileDialog::ExistingFiles);
@@ -88,6 +89,24 @@ void App::hangFiles(const QStringList& files)
         Hanging::addFile(*view, files[k], middle + QPointF(Hanging::dropSpacing * k, 0));
 }
 
+void App::openFiles(const QStringList& files)
+{
+    if (files.isEmpty() || !view) return;
+    Defaults& store = Defaults::shared();
+    if (readFlag(store, Key::hidden)) {
+        store.setValue(keyName(Key::hidden), false);
+        applyVisibility();
+    }
+    QList<QUrl> urls;
+    for (const QString& file : files)
+        urls.append(QUrl::fromLocalFile(file));
+    QMimeData dropped;
+    dropped.setUrls(urls);
+    takeDrop(*view, dropped, view->state().rope.pts[Rope::middle]);
+    view->update();
+    wake();
+}
+
 void App::toggleOnTop()
 {
     Defaults& store = Defaults::shared();
@@ -108,7 +127,18 @@ void App::openSettings()
         raiseSecondaryWindow(settingsWin);
         return;
     }
-    settingsWin = new SettingsWindow(Defaults::shared(), *login_);
+    // Without a tray (GNOME without an extension) the tray menu never shows: the window then
+    // carries its commands.
+    SettingsWindow* window =
+        new SettingsWindow(Defaults::shared(), *login_, !QSystemTrayIcon::isSystemTrayAvailable());
+    if (const WindowCommands* commands = window->commands()) {
+        connect(commands, &WindowCommands::findStringChosen, this, &App::findString);
+        connect(commands, &WindowCommands::addPhotosChosen, this, &App::addPhotos);
+        connect(commands, &WindowCommands::keepInFrontChosen, this, &App::toggleOnTop);
+        connect(commands, &WindowCommands::hideChosen, this, &App::toggleHidden);
+        connect(commands, &WindowCommands::quitChosen, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    }
+    settingsWin = window;
     presentSecondaryWindow(settingsWin);
     wake();
 }

@@ -6,7 +6,32 @@
 #include "string/view/string_view.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QThreadPool>
+#include <QUrl>
+
+namespace {
+
+/// The files named on the command line ("Open With" in a file manager passes paths, some
+/// launchers file: URLs), as absolute paths; Qt's own options are gone from the list by now.
+QStringList filesToOpen(const QStringList& arguments)
+{
+    QStringList files;
+    bool options = true;
+    for (const QString& arg : arguments.mid(1)) {
+        if (options && arg == QStringLiteral("--")) {
+            options = false;
+            continue;
+        }
+        if (options && arg.startsWith(u'-')) continue; // none of its own yet
+        const QUrl url(arg);
+        const QString path = url.isLocalFile() ? url.toLocalFile() : arg;
+        if (!path.isEmpty()) files.append(QFileInfo(path).absoluteFilePath());
+    }
+    return files;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -19,23 +44,30 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Strandel"));
     QApplication::setOrganizationName(QStringLiteral("Strandel"));
     QApplication::setApplicationVersion(QStringLiteral(STRANDEL_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("strandel"));
+    QApplication::setDesktopFileName(QStringLiteral(STRANDEL_APP_ID));
     QApplication::setQuitOnLastWindowClosed(false);
     // Qt's raster engine hands large fills and image draws to the global thread pool. For a
     // frame of this size the hand-over (wake-ups, semaphores) costs more CPU than it saves,
     // measured at about three times the cost of drawing on the main thread alone.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
 
+    // Started with files, the program hangs them; without, a second start brings the running
+    // one forward (it opens Settings).
+    const QStringList files = filesToOpen(QCoreApplication::arguments());
     SingleInstance instance;
-    if (!instance.claim()) return 0; // the running string has been asked to come forward
+    InstanceMessage message;
+    if (!files.isEmpty()) message = InstanceMessage{InstanceMessage::Kind::open, files};
+    if (!instance.claim(message)) return instance.handedOver() ? 0 : 1;
 
     X11Desktop desktop;
     App strandel(desktop, desktop);
     QObject::connect(&instance, &SingleInstance::reopened, &strandel, &App::applicationShouldHandleReopen);
+    QObject::connect(&instance, &SingleInstance::filesOpened, &strandel, &App::openFiles);
     UnixSignals signals_;
     QObject::connect(&signals_, &UnixSignals::quitRequested, &app, [] { QCoreApplication::quit(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &strandel, &App::applicationWillTerminate);
 
     strandel.applicationDidFinishLaunching();
+    if (!files.isEmpty()) strandel.openFiles(files);
     return app.exec();
 }

@@ -55,16 +55,19 @@ QByteArray XdgAutostart::entryText() const
                      "Name=Strandel\n"
                      "Comment=Your favourite photos, on a string across your desktop\n";
     out += "Exec=" + execQuoted(QFileInfo(program_).absoluteFilePath()).toUtf8() + "\n";
-    out += "Icon=strandel\n"
+    out += "Icon=" STRANDEL_APP_ID "\n"
            "Terminal=false\n"
            "NoDisplay=true\n"
            "X-GNOME-Autostart-enabled=true\n";
     return out;
 }
 
-bool XdgAutostart::enabled() const
+namespace {
+
+/// Whether the entry at `path` starts a program at login.
+bool entryEnabled(const QString& path)
 {
-    QFile f(entryPath());
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return false;
     // Small and line-based; anything past 64 kB is not an entry this program wrote.
     const QList<QByteArray> lines = f.read(64 * 1024).split('\n');
@@ -86,17 +89,31 @@ bool XdgAutostart::enabled() const
     return exec;
 }
 
+/// Removes the entry at `path`: only ever that one file, never a folder or whatever a link
+/// points at. True when nothing is left there.
+bool removeEntry(const QString& path)
+{
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return true;
+    if (QFileInfo(path).isDir()) return false;
+    const bool ok = QFile::remove(path);
+    if (!ok) qCWarning(lcDesktop) << "could not remove the autostart entry" << path;
+    return ok;
+}
+
+} // namespace
+
+bool XdgAutostart::enabled() const
+{
+    return entryEnabled(entryPath()) || entryEnabled(QDir(folder_).filePath(QLatin1String(legacyFileName)));
+}
+
 bool XdgAutostart::setEnabled(bool on)
 {
     const QString path = entryPath();
-    if (!on) {
-        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return true;
-        // Only ever the one file of ours, never a folder or whatever a link points at.
-        if (QFileInfo(path).isDir()) return false;
-        const bool ok = QFile::remove(path);
-        if (!ok) qCWarning(lcDesktop) << "could not remove the autostart entry" << path;
-        return ok && !enabled();
-    }
+    // The entry an earlier version wrote under the program's bare name goes either way (once the
+    // new one is in place when switching on).
+    const QString legacy = QDir(folder_).filePath(QLatin1String(legacyFileName));
+    if (!on) return removeEntry(path) && removeEntry(legacy) && !enabled();
     if (!QDir().mkpath(folder_)) {
         qCWarning(lcDesktop) << "could not make the autostart folder" << folder_;
         return false;
@@ -108,5 +125,7 @@ bool XdgAutostart::setEnabled(bool on)
         f.cancelWriting();
         return false;
     }
-    return f.commit() && enabled();
+    if (!f.commit()) return false;
+    removeEntry(legacy);
+    return enabled();
 }

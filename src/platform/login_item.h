@@ -19,8 +19,12 @@ public:
     virtual bool setEnabled(bool on) = 0;
 };
 
-/// The login item as an XDG autostart entry: `strandel.desktop` in `$XDG_CONFIG_HOME/autostart`
-/// (`~/.config/autostart`), which every freedesktop session starts at login.
+/// The login item as an XDG autostart entry named by the application's id
+/// (`org.strandel.Strandel.desktop`, the name of the installed menu entry too) in
+/// `$XDG_CONFIG_HOME/autostart` (`~/.config/autostart`), which every freedesktop session starts at
+/// login. An entry under the earlier name `strandel.desktop` counts as the same login item: it is
+/// read as one, replaced when the item is switched on and removed when it is switched off, so
+/// the program never starts twice at login.
 ///
 /// The entry runs the running binary by its absolute path: the installed program once installed,
 /// else the build's own (a build run from its build folder). Nothing is ever
@@ -42,7 +46,8 @@ public:
     /// The text of the entry this program writes.
     QByteArray entryText() const;
 
-    static constexpr const char* fileName = "strandel.desktop";
+    static constexpr const char* fileName = STRANDEL_APP_ID ".desktop";
+    static constexpr const char* legacyFileName = "strandel.desktop";
 
 private:
     QString folder_;

@@ -171,6 +171,24 @@ std::optional<QImage> loadImage(const QString& path, int max, const std::atomic_
     return load(path, max, &cancelled);
 }
 
+QList<QByteArray> photoFormats()
+{
+    const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+    QList<QByteArray> out;
+    for (const PhotoFormat& f : photoFormatTable)
+        if (readable.contains(QByteArray(f.format))) out.append(QByteArray(f.format));
+    return out;
+}
+
+QStringList photoFilePatterns()
+{
+    const QList<QByteArray> formats = photoFormats();
+    QStringList out;
+    for (const PhotoFormat& f : photoFormatTable)
+        if (formats.contains(QByteArray(f.format))) out += QString::fromLatin1(f.patterns).split(u' ');
+    return out;
+}
+
 std::optional<ReferenceSeconds> photoDate(const QString& path, FileTimes times)
 {
     if (const std::optional<QString> text = exifDateTimeOriginal(path)) {

@@ -38,6 +38,28 @@ std::optional<QImage> loadImage(const QString& path, int max);
 /// under way on a worker thread fails within one read of the cancellation.
 std::optional<QImage> loadImage(const QString& path, int max, const std::atomic_bool& cancelled);
 
+/// A picture format taken as a photo: Qt's name for its reader, and the file name patterns
+/// Add Photos offers for it.
+struct PhotoFormat
+{
+    const char* format;
+    const char* patterns;
+};
+
+/// JPEG, PNG, WebP, TIFF, BMP and GIF (its first frame), through Qt's image plugins
+/// (qt6-image-formats-plugins brings WebP and TIFF), each decoded with the guards above. HEIC is
+/// listed for a Qt with a HEIF plugin; Debian 12 has none for Qt 6.
+inline constexpr PhotoFormat photoFormatTable[] = {
+    {"jpeg", "*.jpg *.jpeg *.jpe"}, {"png", "*.png"}, {"webp", "*.webp"},
+    {"tiff", "*.tif *.tiff"},       {"bmp", "*.bmp"}, {"gif", "*.gif"},
+    {"heic", "*.heic *.heif"},
+};
+
+/// Those of `photoFormatTable` this Qt can read.
+QList<QByteArray> photoFormats();
+/// Their file name patterns, for a file dialog's filter.
+QStringList photoFilePatterns();
+
 /// The longer side, in pixels, that every picture is reduced to when it comes onto the string
 /// (dropped, chosen, fetched or a sample) and when it is stored.
 inline constexpr int importSize = 1600;

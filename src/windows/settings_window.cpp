@@ -5,12 +5,14 @@
 #include "windows/panes.h"
 #include "windows/settings_view.h"
 #include "windows/sidebar.h"
+#include "windows/window_commands.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
-SettingsWindow::SettingsWindow(Defaults& store, LoginItem& login, QWidget* parent)
+SettingsWindow::SettingsWindow(Defaults& store, LoginItem& login, bool withCommands, QWidget* parent)
     : QWidget(parent), store_(store), login_(login)
 {
     setWindowTitle(QStringLiteral("Strandel Settings"));
@@ -19,7 +21,21 @@ SettingsWindow::SettingsWindow(Defaults& store, LoginItem& login, QWidget* paren
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     sidebar_ = new Sidebar(this);
-    layout->addWidget(sidebar_);
+    if (withCommands) {
+        // The commands sit at the sidebar's foot, on the sidebar's own shade.
+        auto* column = new QWidget(this);
+        column->setPalette(sidebar_->palette());
+        column->setAutoFillBackground(true);
+        auto* stack = new QVBoxLayout(column);
+        stack->setContentsMargins(0, 0, 0, 12);
+        stack->setSpacing(8);
+        stack->addWidget(sidebar_, 1);
+        commands_ = new WindowCommands(store_, column);
+        stack->addWidget(commands_, 0, Qt::AlignHCenter);
+        layout->addWidget(column);
+    } else {
+        layout->addWidget(sidebar_);
+    }
     detail_ = new QScrollArea(this);
     detail_->setObjectName(QStringLiteral("detail"));
     detail_->setFrameShape(QFrame::NoFrame);

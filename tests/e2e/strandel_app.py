@@ -37,7 +37,8 @@ def add_baseline(config_path, baseline=BASELINE):
 class Strandel:
     """The program running in a session, with its status file and settings file at hand."""
 
-    def __init__(self, session, extra_env=None, name="strandel", wait_shown=True, welcomed=True):
+    def __init__(self, session, extra_env=None, name="strandel", wait_shown=True, welcomed=True, binary=None,
+                 args=()):
         self.s = session
         if welcomed:
             mark_welcomed(session)
@@ -45,7 +46,7 @@ class Strandel:
         env = {"STRANDEL_STATUS_FILE": self.status_path}
         env.update(extra_env or {})
         add_baseline(self.config_path)
-        self.proc = session.start([program()], name=name, extra_env=env)
+        self.proc = session.start([binary or program()] + list(args), name=name, extra_env=env)
         self.win = int(session.wait_for(lambda: self.status().get("window"), process=self.proc,
                                         message="the string window", timeout=20))
         if wait_shown:

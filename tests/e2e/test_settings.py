@@ -145,7 +145,7 @@ class SettingsWindow(unittest.TestCase):
 
             # Open at login: the toggle writes the autostart entry, naming a program that exists.
             self.show_pane(app, 0, "login")
-            entry = os.path.join(s.env["XDG_CONFIG_HOME"], "autostart", "strandel.desktop")
+            entry = os.path.join(s.env["XDG_CONFIG_HOME"], "autostart", "org.strandel.Strandel.desktop")
             self.assertFalse(os.path.exists(entry))
             self.click_control(app, "login")
             s.wait_for(lambda: os.path.exists(entry), process=app.proc, message="the autostart entry")

@@ -68,7 +68,7 @@ class WelcomeWindow(unittest.TestCase):
             s.wait_for(lambda: len(app.status().get("cards", [])) == 5, timeout=15, process=app.proc,
                        message="five samples on the string")
             self.assertFalse(os.path.exists(os.path.join(s.env["XDG_CONFIG_HOME"], "autostart",
-                                                         "strandel.desktop")))
+                                                         "org.strandel.Strandel.desktop")))
             self.assertEqual(app.terminate(), 0)
 
             # The next launch is a welcomed one: the string and its samples, no window.

@@ -36,14 +36,16 @@ TEST(XdgAutostart, EnablingWritesTheEntryThatRunsTheProgramAndMakesTheFolder)
     EXPECT_FALSE(autostart.enabled());
     ASSERT_TRUE(autostart.setEnabled(true));
     EXPECT_TRUE(autostart.enabled());
-    EXPECT_EQ(autostart.entryPath(), folder + "/strandel.desktop");
+    // Named by the application's id, like the installed menu entry, and showing the same icon.
+    EXPECT_EQ(autostart.entryPath(), folder + "/" STRANDEL_APP_ID ".desktop");
     const QByteArray entry = read(autostart.entryPath());
     EXPECT_TRUE(entry.startsWith("[Desktop Entry]\n"));
     EXPECT_EQ(execLine(entry), "/opt/strandel/bin/strandel");
     EXPECT_TRUE(entry.contains("\nType=Application\n"));
+    EXPECT_TRUE(entry.contains("\nIcon=" STRANDEL_APP_ID "\n"));
     // Enabling twice leaves one entry.
     ASSERT_TRUE(autostart.setEnabled(true));
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"strandel.desktop"});
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{STRANDEL_APP_ID ".desktop"});
 }
 
 TEST(XdgAutostart, AProgramPathWithSpacesOrQuotesIsQuotedForTheDesktop)
@@ -103,6 +105,22 @@ TEST(XdgAutostart, AnEntrySwitchedOffOrWithoutAProgramReadsAsOff)
     for (const Case& c : cases) {
         write(autostart.entryPath(), c.text);
         EXPECT_EQ(autostart.enabled(), c.enabled) << c.text;
+    }
+}
+
+TEST(XdgAutostart, AnEntryUnderTheEarlierNameIsTheSameLoginItem)
+{
+    // An earlier version wrote strandel.desktop: it reads as on, and either switch leaves only
+    // the entry under the id (or none), so the program never starts twice at login.
+    for (bool on : {true, false}) {
+        QTemporaryDir home;
+        XdgAutostart autostart(home.path(), "/usr/bin/strandel");
+        write(home.filePath("strandel.desktop"), "[Desktop Entry]\nExec=/usr/bin/strandel\n");
+        EXPECT_TRUE(autostart.enabled());
+        ASSERT_TRUE(autostart.setEnabled(on));
+        EXPECT_EQ(autostart.enabled(), on);
+        EXPECT_EQ(QDir(home.path()).entryList(QDir::Files),
+                  on ? QStringList{STRANDEL_APP_ID ".desktop"} : QStringList{});
     }
 }
 

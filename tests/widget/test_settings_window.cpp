@@ -14,6 +14,7 @@
 #include "windows/sidebar.h"
 #include "windows/swatches.h"
 #include "windows/toggle_switch.h"
+#include "windows/window_commands.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -609,3 +611,50 @@ TEST_F(SettingsWindowTest, EveryPaneFitsTheWindowWidthWithNothingCutOff)
 } // namespace
 
 #include "test_settings_window.moc"
+
+namespace {
+
+TEST_F(SettingsWindowTest, WithoutATrayTheWindowCarriesTheStringsCommands)
+{
+    EXPECT_EQ(open()->commands(), nullptr);
+
+    auto window = std::make_unique<SettingsWindow>(store(), login, true);
+    window->show();
+    WindowCommands* commands = window->commands();
+    ASSERT_NE(commands, nullptr);
+    EXPECT_TRUE(commands->isVisible());
+    const QMenu* menu = commands->menu();
+    ASSERT_NE(menu, nullptr);
+
+    // Each item says its command once; the state items follow the store when the menu opens.
+    struct Case
+    {
+        const char* item;
+        void (WindowCommands::*chosen)();
+    } cases[] = {
+        {"Find My String", &WindowCommands::findStringChosen},
+        {"Add Photos…", &WindowCommands::addPhotosChosen},
+        {"Keep String in Front of Windows", &WindowCommands::keepInFrontChosen},
+        {"Hide String", &WindowCommands::hideChosen},
+        {"Quit Strandel", &WindowCommands::quitChosen},
+    };
+    for (const Case& c : cases) {
+        QAction* action = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == QString::fromUtf8(c.item)) action = a;
+        ASSERT_NE(action, nullptr) << c.item;
+        QSignalSpy spy(commands, c.chosen);
+        action->trigger();
+        EXPECT_EQ(spy.count(), 1) << c.item;
+    }
+
+    store().setValue(keyName(Key::hidden), true);
+    store().setValue(keyName(Key::onTop), true);
+    emit commands->menu()->aboutToShow();
+    EXPECT_EQ(commands->hideItem->text(), "Show String");
+    EXPECT_TRUE(commands->onTopItem->isChecked());
+    // It takes no room from the panes: the window keeps its size.
+    EXPECT_EQ(window->size(), QSize(SettingsWindow::fixedWidth, SettingsWindow::fixedHeight));
+}
+
+} // namespace
