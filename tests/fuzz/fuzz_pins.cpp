@@ -14,8 +14,6 @@
 
 namespace {
 
-int inputCount = 0;
-
 void checkNails(const std::map<int, QPointF>& pins, QSizeF size, const char* what)
 {
     require(pins.count(0) == 1 && pins.count(Rope::n - 1) == 1, what);
@@ -36,16 +34,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // A new file name each time: QSettings keeps parsed files by name and would not notice a
-    // rewrite of the same size within the file system's timestamp resolution.
-    const QString path = scratchFolder() + QStringLiteral("/pins-%1.conf").arg(++inputCount);
+    const QString path = scratchFolder() + QStringLiteral("/pins.conf");
     writeInput(path, QByteArrayLiteral("[pins]\n") + inputBytes(data, size));
     std::optional<QVariantMap> stored;
     {
         Defaults store(path);
         stored = store.map(QStringLiteral("pins"));
     }
-    QFile::remove(path);
 
     // The string's window spans the screen's width and at most 660 points of its height.
     for (const QSizeF view : {QSizeF(1920, 660), QSizeF(7680, 660), QSizeF(800, 200)}) {

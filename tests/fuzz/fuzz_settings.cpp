@@ -14,8 +14,6 @@
 
 namespace {
 
-int inputCount = 0;
-
 bool isOption(const Setting& s, const QString& value)
 {
     for (std::string_view option : s.options)
@@ -64,9 +62,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // A new file name each time: QSettings keeps parsed files by name and would not notice a
-    // rewrite of the same size within the file system's timestamp resolution.
-    const QString path = scratchFolder() + QStringLiteral("/settings-%1.conf").arg(++inputCount);
+    const QString path = scratchFolder() + QStringLiteral("/settings.conf");
     writeInput(path, inputBytes(data, size));
     {
         Defaults store(path);
@@ -84,6 +80,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const double develop = c.developSeconds();
         require(develop == 0 || develop == 25 || develop == 150, "developing takes one of three times");
     }
-    QFile::remove(path);
     return 0;
 }

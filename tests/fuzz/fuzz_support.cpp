@@ -1,6 +1,7 @@
 #include "fuzz_support.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
@@ -14,6 +15,7 @@ namespace {
 
 std::unique_ptr<QCoreApplication> app;
 std::unique_ptr<QTemporaryDir> scratch;
+qint64 writes = 0;
 
 } // namespace
 
@@ -49,6 +51,11 @@ void writeInput(const QString& path, const QByteArray& bytes)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
         !file.flush()) {
         std::fprintf(stderr, "could not write %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
+        std::abort();
+    }
+    const QDateTime stamp = QDateTime::fromSecsSinceEpoch(1'000'000'000 + ++writes, Qt::UTC);
+    if (!file.setFileTime(stamp, QFileDevice::FileModificationTime)) {
+        std::fprintf(stderr, "could not date %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
         std::abort();
     }
 }

@@ -16,7 +16,9 @@ void startFuzzing(int* argc, char*** argv);
 QString scratchFolder();
 
 /// Writes `bytes` to `path`, replacing it; stops the run when it can't (a full scratch disk
-/// would otherwise look like a finding).
+/// would otherwise look like a finding). Each write gives the file a modification time of its
+/// own, one second after the last: QSettings keeps a parsed file by name and reads it again
+/// only when its size or modification time differ.
 void writeInput(const QString& path, const QByteArray& bytes);
 
 /// The input as a QByteArray that shares nothing with libFuzzer's buffer.

@@ -14,6 +14,10 @@ seconds=$2
 shift 2
 [ $# -gt 0 ] || set -- records pins settings image
 mkdir -p "$build/fuzz/findings" "$build/fuzz/logs"
+# Stacks with function names and lines (llvm-14 installs its symbolizer outside PATH).
+if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ] && [ -x /usr/lib/llvm-14/bin/llvm-symbolizer ]; then
+    export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
+fi
 
 run_one() {
     target=$1
