@@ -4,7 +4,8 @@
 # Each target starts from its seed corpus (tests/fuzz/<target>/corpus, never written to) and
 # BUILD_DIR/fuzz/corpus/<target>, where the inputs it finds are kept for the next run. A crash,
 # a failed property, a leak or an input slower than 10 s stops that target and leaves the input
-# in BUILD_DIR/fuzz/findings; its log is in BUILD_DIR/fuzz/logs. Extra libFuzzer options go in
+# in BUILD_DIR/fuzz/findings; its log is in BUILD_DIR/fuzz/logs. A target's words of its format
+# are in tests/fuzz/<target>.dict where there is one. Extra libFuzzer options go in
 # FUZZ_OPTIONS. Prints one line per target and exits non-zero when any found something.
 set -u
 [ $# -ge 2 ] || { echo "usage: $0 BUILD_DIR SECONDS [TARGET...]" >&2; exit 2; }
@@ -22,10 +23,12 @@ fi
 run_one() {
     target=$1
     mkdir -p "$build/fuzz/corpus/$target"
+    dict=""
+    [ -f "$here/$target.dict" ] && dict="-dict=$here/$target.dict"
     # Qt's offscreen platform and no session bus: nothing here needs a display.
     QT_QPA_PLATFORM=offscreen "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 \
         -rss_limit_mb=3072 -print_final_stats=1 -artifact_prefix="$build/fuzz/findings/$target-" \
-        ${FUZZ_OPTIONS:-} "$build/fuzz/corpus/$target" "$here/$target/corpus" \
+        $dict ${FUZZ_OPTIONS:-} "$build/fuzz/corpus/$target" "$here/$target/corpus" \
         >"$build/fuzz/logs/$target.log" 2>&1
 }
 
