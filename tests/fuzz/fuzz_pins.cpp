@@ -34,6 +34,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    if (mayHoldSerialisedValue(inputBytes(data, size))) return 0;
     const QString path = scratchFolder() + QStringLiteral("/pins.conf");
     writeInput(path, QByteArrayLiteral("[pins]\n") + inputBytes(data, size));
     std::optional<QVariantMap> stored;

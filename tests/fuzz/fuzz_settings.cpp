@@ -62,6 +62,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    if (mayHoldSerialisedValue(inputBytes(data, size))) return 0;
     const QString path = scratchFolder() + QStringLiteral("/settings.conf");
     writeInput(path, inputBytes(data, size));
     {

@@ -60,6 +60,11 @@ void writeInput(const QString& path, const QByteArray& bytes)
     }
 }
 
+bool mayHoldSerialisedValue(const QByteArray& ini)
+{
+    return ini.contains("ariant(") || ini.contains("ateTime(") || ini.contains("\\x");
+}
+
 void require(bool holds, const char* what)
 {
     if (holds) return;

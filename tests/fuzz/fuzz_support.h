@@ -27,5 +27,12 @@ inline QByteArray inputBytes(const uint8_t* data, size_t size)
     return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 }
 
+/// Whether an INI text may hold a value that QSettings deserialises through QDataStream
+/// ("@Variant(...)", "@DateTime(...)", or either spelled with a "\\x" escape). Strandel never
+/// writes such values, and QDataStream reserves room for as many elements as a list claims: a
+/// 78-byte file claims gigabytes, which a normal build only reserves (0.06 s, 10 MB resident)
+/// but AddressSanitizer touches (over 2 GB resident), so the settings targets pass these by.
+bool mayHoldSerialisedValue(const QByteArray& ini);
+
 /// Stops the run (a crash libFuzzer records with its input) when `holds` is false.
 void require(bool holds, const char* what);
