@@ -9,6 +9,8 @@ build="cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins qt6-multimedia-dev
        libxss-dev libxcb-shape0-dev libxcb-xfixes0-dev libxcb-xinput-dev libx11-dev libx11-xcb-dev libexif-dev libexiv2-dev"
 test="libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox xcompmgr hsetroot xdotool imagemagick
       x11-utils wmctrl trayer x11-xserver-utils python3 clang-format"
+# The fuzz targets' compiler, its libFuzzer and sanitizer run-times, and the symbolizer (tests/fuzz).
+test="$test clang-14 libclang-rt-14-dev llvm-14"
 
 packages=$build
 # The desktop's validators for the installed menu entry and metainfo.

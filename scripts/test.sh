@@ -34,6 +34,13 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSTRANDEL_WERROR=ON -DSTRANDE
 nice -n 19 cmake --build build-asan -j2 --target unit_tests widget_tests >build-asan/build.log 2>&1 &
 asan_build=$!
 
+# The fuzz targets (tests/fuzz) build in a clang tree of their own that compiles only the store
+# and the stored nails, also at the lowest priority, one file at a time.
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTRANDEL_WERROR=ON -DSTRANDEL_FUZZ=ON \
+    -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+nice -n 19 cmake --build build-fuzz -j1 >build-fuzz/build.log 2>&1 &
+fuzz_build=$!
+
 (cd build-tests && ctest --output-on-failure -j2 "$@") || failed="$failed tests"
 stage "tests"
 
@@ -44,6 +51,15 @@ fi
 stage "sanitizer build (what was left of it)"
 (cd build-asan && ctest --output-on-failure -j2 -R 'unit|widget') || failed="$failed sanitizer-tests"
 stage "sanitizer tests"
+
+# A smoke run of each fuzz target: 15 s each, two at a time, from the seed corpora.
+if wait "$fuzz_build"; then
+    tests/fuzz/run.sh build-fuzz 15 || failed="$failed fuzz"
+else
+    cat build-fuzz/build.log
+    failed="$failed fuzz-build"
+fi
+stage "fuzz smoke run"
 
 scripts/check-format.sh || failed="$failed format"
 stage "format check"

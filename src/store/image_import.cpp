@@ -88,6 +88,34 @@ std::optional<QString> exifDateTimeOriginal(const QString& path)
     return text;
 }
 
+// The PNG decoder makes (and clears) room for each chunk at the length the chunk claims before it
+// reads a byte of it, so a file of a few hundred bytes claiming a 1 GB text chunk would take 1 GB
+// of memory for a moment. The chunks are walked here first: the first that claims more bytes
+// than the file still holds is named, and the file is refused. Not a PNG, or fine: nothing.
+std::optional<QString> pngChunkPastTheEnd(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const qint64 size = file.size();
+    static constexpr char signature[] = "\x89PNG\r\n\x1a\n";
+    if (size < 8 || file.read(8) != QByteArray(signature, 8)) return std::nullopt;
+    const uchar* bytes = file.map(0, size);
+    if (!bytes) return std::nullopt;
+    qint64 at = 8;
+    while (size - at >= 8) {
+        const quint32 length = quint32(bytes[at]) << 24 | quint32(bytes[at + 1]) << 16 |
+                               quint32(bytes[at + 2]) << 8 | quint32(bytes[at + 3]);
+        const QByteArray type(reinterpret_cast<const char*>(bytes + at + 4), 4);
+        if (qint64(length) > size - at - 12)
+            return QStringLiteral("its \"%1\" chunk claims %2 bytes, more than the file holds")
+                .arg(QString::fromLatin1(type.toPercentEncoding()))
+                .arg(length);
+        if (type == "IEND") break;
+        at += 12 + qint64(length);
+    }
+    return std::nullopt;
+}
+
 // A file that reads nothing more once the flag is set: the decoder then fails as it would on a
 // truncated file, wherever it is in the picture.
 class CancellableFile : public QFile
@@ -124,6 +152,7 @@ std::optional<QImage> load(const QString& path, int max, const std::atomic_bool*
     if (!file.exists()) return refuse(QStringLiteral("no such file"));
     if (!file.isFile()) return refuse(QStringLiteral("not a file"));
     if (!file.isReadable()) return refuse(QStringLiteral("not readable"));
+    if (const std::optional<QString> damage = pngChunkPastTheEnd(path)) return refuse(*damage);
     CancellableFile device(path, cancelled);
     if (!device.open(QIODevice::ReadOnly)) return refuse(device.errorString());
     QImageReader reader(&device);

@@ -27,6 +27,10 @@
 /// straight to the reduced size with small buffers, so the allocation limit never meets them;
 /// without this cap a small file claiming 30000 x 30000 pixels would still be worked through
 /// for seconds.
+///
+/// A PNG whose chunk claims more bytes than the file holds is refused before it is decoded: the
+/// PNG decoder makes room for a chunk at its claimed length before reading it, so a 300-byte file
+/// could otherwise take a gigabyte of memory for a moment.
 inline constexpr int imageAllocationLimitMB = 256;
 inline constexpr qint64 maxImagePixels = 250'000'000;
 

@@ -21,7 +21,22 @@ void appendString(QByteArray& out, const QString& text)
     QString escaped;
     escaped.reserve(text.size() + 2);
     escaped += u'"';
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        // A surrogate that is not half of a pair has no UTF-8 form (it would be written as a
+        // replacement character); its escape is valid JSON and reads back as the same QChar.
+        const bool pairStart = c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        if (pairStart) {
+            escaped += c;
+            escaped += text.at(++i);
+            continue;
+        }
+        if (c.isSurrogate()) {
+            escaped += u"\\u";
+            for (const int shift : {12, 8, 4, 0})
+                escaped += QChar::fromLatin1(hex[(c.unicode() >> shift) & 0xf]);
+            continue;
+        }
         switch (c.unicode()) {
         case u'"':
             escaped += u"\\\"";

@@ -13,7 +13,9 @@
 /// an upper-case 8-4-4-4-12 UUID, dates as seconds since 2001-01-01 UTC. Numbers are written in
 /// the shortest text that reads back as the same double; whole numbers below 2^53 are written as
 /// plain integers, anything else may use an exponent ("1e-07", "1e+300"), which JSON allows.
-/// Strings escape quotes, backslashes and control characters; "/" stays as it is.
+/// Strings escape quotes, backslashes, control characters and any UTF-16 surrogate that is not
+/// half of a pair (it has no UTF-8 form; "\udc00" reads back as the same character); "/" stays
+/// as it is.
 ///
 /// Reading is forgiving about form and strict about content. Any key order, any whitespace, "\/"
 /// and unknown keys are fine, and a null for an optional key counts as absent; a stored

@@ -72,6 +72,20 @@ TEST(ConfFormat, ReadsAndWritesTheSameDialectAsQtsIni)
     EXPECT_FALSE(ours.value("emptyList").isValid());
 }
 
+TEST(ConfFormat, SerialisedValuesAreTextNeverDecoded)
+{
+    // Qt's own reader turns these into data through QDataStream; a list count in a few bytes made
+    // it reserve gigabytes. Here they are the text they look like.
+    const QByteArray bomb = "[General]\nx=@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)\n"
+                            "d=@DateTime(\\0\\0\\0\\x10)\nb=@ByteArray(abc)\n";
+    const QSettings::SettingsMap values = conf::parse(bomb);
+    for (const char* key : {"x", "d", "b"}) {
+        ASSERT_EQ(values.value(key).typeId(), QMetaType::QString) << key;
+        EXPECT_TRUE(values.value(key).toString().startsWith(u'@')) << key;
+    }
+    EXPECT_EQ(conf::parse(conf::patch({}, values)), values);
+}
+
 TEST(ConfFormat, AWriteKeepsWhatAPersonWrote)
 {
     const QByteArray before = "; Strandel settings, tuned by hand\n"

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <ctime>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -440,6 +441,49 @@ TEST_F(ImageImportTest, BadInputGivesNothingAndNeverCrashes)
         loadImage(write(QStringLiteral("half.jpg"), good.left(good.size() / 2)), 100);
     if (half) {
         EXPECT_LE(std::max(half->width(), half->height()), 100);
+    }
+}
+
+// The most memory this process has held at once so far, in megabytes.
+double peakResidentMB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+TEST_F(ImageImportTest, ChunksLongerThanTheFileAreRefusedBeforeTheDecoderMakesRoomForThem)
+{
+    // A sound picture with a text chunk after its pixels, where the decoder reads it last. The
+    // PNG decoder makes (and clears) room for a chunk's claimed length before reading it, so a
+    // 300-byte file claiming a 1.1 GB chunk would take 1.1 GB of memory for a moment.
+    const QByteArray sound = monoPng(64, 48);
+    const QByteArray pixels = sound.left(sound.size() - 12); // without IEND
+    const QByteArray text = pngChunk("tEXt", QByteArrayLiteral("Comment\0a card"));
+    QByteArray claim;
+    put32BigEndian(claim, 1'179'254'553);
+    QByteArray claimBefore = pixels.left(33); // signature and IHDR only
+    put32BigEndian(claimBefore, 0x7fff'ffff);
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"text chunk after the pixels", pixels + text + pngChunk("IEND", {}), true},
+        {"1.1 GB text chunk after the pixels", pixels + claim + "tEXtComment\0scrap", false},
+        {"2 GB unknown chunk before the pixels", claimBefore + "prVt" + sound.mid(33), false},
+        {"chunk cut short", pixels + text.left(text.size() - 3), false},
+    };
+    for (const Case& c : cases) {
+        const double before = peakResidentMB();
+        const std::optional<QImage> image = loadImage(write(QStringLiteral("chunks.png"), c.bytes), 1600);
+        EXPECT_EQ(image.has_value(), c.loads) << c.what;
+        if (image) {
+            EXPECT_EQ(image->size(), QSize(64, 48)) << c.what;
+        }
+        EXPECT_LT(peakResidentMB() - before, 256) << c.what;
     }
 }
 

@@ -263,3 +263,30 @@ TEST(RecordsCodec, DamagedFilesFailAsAWhole)
 }
 
 } // namespace
+
+TEST(RecordsCodec, TextWithUnpairedSurrogatesRoundTrips)
+{
+    // A hand-edited caption may hold half of a surrogate pair ("\ud800"), which has no UTF-8 form.
+    struct Case
+    {
+        QString text;
+        const char* written;
+    };
+    const Case cases[] = {
+        {QString(QChar(0xd800)), R"("\ud800")"},
+        {QString(QChar(0xdc00)) + QChar(0xd83d), R"("\udc00\ud83d")"},
+        {QStringLiteral("a") + QChar(0xd83d) + QStringLiteral("b"), R"("a\ud83db")"},
+        {QString::fromUtf8("\xf0\x9f\x98\x80") + QChar(0xde00), "\"\xf0\x9f\x98\x80\\ude00\""},
+    };
+    for (const Case& c : cases) {
+        PhotoRecord record = twoRecords().front();
+        record.caption = c.text;
+        const std::optional<QByteArray> text = encodeRecords({record});
+        ASSERT_TRUE(text);
+        EXPECT_TRUE(text->contains(QByteArray(",\"caption\":") + c.written + ",")) << text->constData();
+        const auto back = decodeRecords(*text);
+        ASSERT_TRUE(back);
+        ASSERT_EQ(back->size(), 1u);
+        EXPECT_EQ(back->front().caption, c.text) << c.written;
+    }
+}
