@@ -14,6 +14,7 @@
 #include "support/temp_store.h"
 
 #include "interaction/hanging.h"
+#include "interaction/photo_imports.h"
 #include "store/library.h"
 #include "string/view/string_view.h"
 
@@ -139,6 +140,9 @@ int main(int argc, char** argv)
         if (c == warmUp) baselineMB = residentMB();
         const QString picture = pictures[int(c % pictures.size())];
         Hanging::addFile(*view, picture, s.rope.pts[size_t(10 + c % 40)]);
+        // The picture is read on the import worker; the photo hangs when its answer arrives.
+        while (PhotoImports::shared().pending() > 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (s.photos.size() != 1) {
             std::fprintf(stderr, "soak: cycle %lld: %zu photos hang after hanging one\n", c, s.photos.size());
             ++failures;
