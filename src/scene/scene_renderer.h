@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cards/card_cache.h"
+#include "cards/turned_cards.h"
 #include "store/photo_record.h"
 
 #include <QRegion>
@@ -23,9 +24,26 @@ public:
     static QRegion drawnRegion(const StringState& s);
 
     CardCache& cards() { return cards_; }
+    TurnedCards& turnedCards() { return turned_; }
+    /// Whether the last frame drew a card at the nearest step of its angle rather than at its
+    /// exact angle (it was swinging): the frame after it stops should be drawn once more.
+    bool drewStepped() const { return drewStepped_; }
 
 private:
     void drawPhotos(QPainter& p, const StringState& s, ReferenceSeconds now);
+    /// Draws a card turned with its swing and its clip from `turned_`; false when it has to be
+    /// drawn afresh (the caches are off, the painter is turned, the budget is full).
+    bool drawTurned(QPainter& p, const Photo& ph, QPointF at, const QImage& card, const QRectF& target);
+
+    /// Where a card hung and how it was turned at the last frame, to tell a card at rest.
+    struct LastPlace
+    {
+        double angle = 0;
+        QPointF at;
+    };
 
     CardCache cards_;
+    TurnedCards turned_;
+    QHash<PhotoId, LastPlace> lastPlace_;
+    bool drewStepped_ = false;
 };

@@ -93,8 +93,12 @@ double StringView::tick(double hz)
     for (const auto& ph : s.photos)
         devStep += ph->developStep(now);
 
-    if (!busyHand && !busy && !ambient && !lightsOn && devStep == s.lastDevStep)
+    if (!busyHand && !busy && !ambient && !lightsOn && devStep == s.lastDevStep) {
+        // The last frame drew swinging cards at the nearest step of their angle: now that they
+        // have stopped, one more frame draws them exactly where they rest.
+        if (renderer_.drewStepped()) update(s.lastDirty.toAlignedRect());
         return near ? FrameRate::full : FrameRate::quiet;
+    }
 
     const QRectF box = s.contentBox();
     update(box.united(s.lastDirty).toAlignedRect());
