@@ -3,6 +3,7 @@
 #   scripts/install-deps.sh          build and run
 #   scripts/install-deps.sh --test   also the test tools (GoogleTest, Benchmark, a headless X session,
 #                                    clang-format)
+#   scripts/install-deps.sh --bench  also Conky, the peer bench/measure_vs_conky.py measures against
 set -eu
 
 build="cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins qt6-multimedia-dev qt6-image-formats-plugins
@@ -12,6 +13,7 @@ test="libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox xcompmgr hsetroot 
 
 packages=$build
 [ "${1:-}" = "--test" ] && packages="$packages $test"
+[ "${1:-}" = "--bench" ] && packages="$packages $test conky-std"
 
 missing=""
 for p in $packages; do
