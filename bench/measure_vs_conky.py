@@ -133,7 +133,7 @@ def main():
         began = time.monotonic()
         app = Strandel(s, extra_env=extra)
         strandel_ms = 1000 * (time.monotonic() - began)
-        pids = [app.proc.pid, conky.proc.pid]
+        pids = [app.proc.pid, conky.pid]
         s.wait_for(lambda: len(app.status().get("cards", [])) == PHOTOS, timeout=30, process=app.proc,
                    message="the twelve cards")
 

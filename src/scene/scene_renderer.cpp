@@ -241,6 +241,53 @@ QRegion unite(const Rects& rects, size_t from, size_t to)
 
 } // namespace
 
+QRegion SceneRenderer::paintedRegion(const StringState& s)
+{
+    if (!s.rope.laidOut) return {};
+    Rects rects;
+    const auto& pts = s.rope.pts;
+    // The string in runs of a few segments: the touch band and the lights' glows above and
+    // below it, the stars and lamps hanging down to 80 points below.
+    const double side = 34, above = 34 + cfg().thickness, below = 84 + cfg().thickness;
+    for (size_t i = 0; i + 1 < pts.size(); i += 6) {
+        QRectF run(pts[i], pts[i]);
+        for (size_t j = i; j < std::min(pts.size(), i + 7); ++j)
+            run = run.united(QRectF(pts[j], QSizeF(0.001, 0.001)));
+        rects.push_back(run.adjusted(-side, -above, side, below).toAlignedRect());
+    }
+    for (const auto& [k, pos] : s.rope.pins)
+        rects.push_back(QRectF(pos.x() - 12, pos.y() - 12, 24, 26).toAlignedRect());
+    for (const auto& owned : s.photos) {
+        const Photo& ph = *owned;
+        if (ph.lifted) continue;
+        const QSizeF size = ph.layout().size;
+        const QPointF at = pts[size_t(ph.r.at)];
+        QTransform t;
+        t.translate(at.x(), at.y());
+        t.rotateRadians(-ph.angle);
+        const QRectF card(-size.width() / 2 - cardPad, 6 - cardPad, size.width() + 2 * cardPad,
+                          size.height() + 2 * cardPad);
+        rects.push_back(
+            t.mapRect(card).united(t.mapRect(clipBounds())).adjusted(-3, -3, 3, 3).toAlignedRect());
+        if (s.isBirthday(ph)) {
+            // The glow below the card and the sparkles about it.
+            const QPointF c = PhotoList::cardCenter(s.rope, ph);
+            const double r = 0.8 * std::hypot(size.width(), size.height()) + size.height() / 2 + 30;
+            rects.push_back(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r).toAlignedRect());
+        }
+    }
+    for (const Particle& q : s.particles.particles) {
+        const double e = std::max(90.0, drawnReach(q));
+        rects.push_back(QRectF(q.p.x() - e, q.p.y() - e, 2 * e, 2 * e).toAlignedRect());
+    }
+    if (s.toast || s.photos.empty()) {
+        const QPointF a = pts[Rope::middle];
+        rects.push_back(QRectF(a.x() - 260, a.y(), 520, 140).toAlignedRect());
+    }
+    if (rects.empty()) return {};
+    return unite(rects, 0, rects.size()) & QRectF(QPointF(0, 0), s.size).toAlignedRect();
+}
+
 QRegion SceneRenderer::drawnRegion(const StringState& s)
 {
     if (!s.rope.laidOut) return {};

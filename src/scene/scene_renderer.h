@@ -22,6 +22,11 @@ public:
     /// message pill or the hint lines. It becomes the window's input shape whenever it changes,
     /// so it follows what is drawn to within a few points.
     static QRegion drawnRegion(const StringState& s);
+    /// Where a frame of the scene may paint anything at all, generously: the string with its
+    /// touch band, lights and ornaments, each card with its shadow and clip (and a birthday's
+    /// glow), each particle's reach, the message or the hints. A frame clears, paints and copies
+    /// this frame's and the last frame's regions only.
+    static QRegion paintedRegion(const StringState& s);
 
     CardCache& cards() { return cards_; }
     TurnedCards& turnedCards() { return turned_; }
