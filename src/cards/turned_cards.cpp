@@ -14,6 +14,14 @@ const TurnedCards::Image* TurnedCards::find(const Key& key)
     return &slot->image;
 }
 
+bool TurnedCards::missedBefore(const Key& key)
+{
+    if (missed_.remove(key)) return true;
+    if (missed_.size() >= 4096) missed_.clear();
+    missed_.insert(key);
+    return false;
+}
+
 bool TurnedCards::hasRoomFor(qint64 bytes) const
 {
     qint64 free = budget_ - bytes_;

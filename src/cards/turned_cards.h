@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPoint>
+#include <QSet>
 
 #include <list>
 
@@ -25,8 +26,8 @@ public:
     /// Half a degree: a card's corner 200 points from its clip moves under a pixel and a half
     /// per step, while it swings.
     static constexpr double angleStep = 0.5;
-    /// About 24 MB, what 12 cards swinging through ±4° take at the usual size and density 1.
-    static constexpr qint64 defaultBudget = qint64(24) << 20;
+    /// 16 MB: 12 cards swinging through ±3° at the usual size and density 1.
+    static constexpr qint64 defaultBudget = qint64(16) << 20;
     /// Four seconds at 60 frames a second.
     static constexpr qint64 staleFrames = 240;
 
@@ -57,6 +58,11 @@ public:
     const Image* store(const Key& key, Image image);
     /// Whether an image of `bytes` could be kept now: it fits, or stale images make room.
     bool hasRoomFor(qint64 bytes) const;
+    /// Whether `key` was asked for and missed before (since the last few thousand misses), and
+    /// remembers it now. A swinging card's image is made only when its angle comes round again:
+    /// a card flung through wide angles once is drawn afresh rather than copied from an image
+    /// made for that one frame.
+    bool missedBefore(const Key& key);
     /// Drops every image of photos not in `ids`.
     void keepOnly(const QList<PhotoId>& ids);
 
@@ -85,4 +91,5 @@ private:
     qint64 hits_ = 0, misses_ = 0;
     std::list<Slot> used_; ///< most recently used first
     QHash<Key, std::list<Slot>::iterator> index_;
+    QSet<Key> missed_;
 };

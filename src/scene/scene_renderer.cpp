@@ -69,7 +69,6 @@ void SceneRenderer::drawPhotos(QPainter& p, const StringState& s, ReferenceSecon
         // Turning over: the card narrows to a sliver edge-on, then widens showing the other side.
         const double squeeze = std::max(std::abs(std::cos(M_PI * ph.flip)), 0.02);
         if (!img || squeeze != 1 || !drawTurned(p, ph, at, *img, target)) {
-            lastPlace_.remove(ph.id());
             p.save();
             p.translate(at);
             p.rotate(-a * 180 / M_PI);
@@ -133,10 +132,11 @@ bool SceneRenderer::drawTurned(QPainter& p, const Photo& ph, QPointF at, const Q
         key.turn = step;
         angle = double(step) * TurnedCards::angleStep * M_PI / 180;
         whole = QPoint(int(std::lround(d.x())), int(std::lround(d.y())));
-        drewStepped_ = true;
     }
 
     const TurnedCards::Image* made = turned_.find(key);
+    // A card at rest is drawn again and again: its image is made at once.
+    if (!made && !still && !turned_.missedBefore(key)) return false;
     if (!made) {
         QTransform turn;
         turn.scale(scale, scale);
@@ -171,6 +171,7 @@ bool SceneRenderer::drawTurned(QPainter& p, const Photo& ph, QPointF at, const Q
     p.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
     p.drawImage(QPointF(whole + made->corner), made->img);
     p.restore();
+    drewStepped_ = drewStepped_ || !still;
     return true;
 }
 

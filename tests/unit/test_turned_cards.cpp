@@ -79,6 +79,16 @@ TEST(TurnedCards, PhotosTakenDownLoseTheirImages)
     EXPECT_EQ(cards.find(key(goes, 1)), nullptr);
 }
 
+TEST(TurnedCards, RemembersWhatWasMissedOnce)
+{
+    TurnedCards cards;
+    const PhotoId id = QUuid::createUuid();
+    EXPECT_FALSE(cards.missedBefore(key(id, 1)));
+    EXPECT_FALSE(cards.missedBefore(key(id, 2)));
+    EXPECT_TRUE(cards.missedBefore(key(id, 1)));
+    EXPECT_FALSE(cards.missedBefore(key(id, 1))) << "counted afresh once answered";
+}
+
 TEST(TurnedCards, AnImageLargerThanTheBudgetIsNotKept)
 {
     TurnedCards cards(oneImage / 2);

@@ -99,21 +99,28 @@ TEST_F(FrameCaches, StillSceneLooksAsIfDrawnAfresh)
     EXPECT_GT(view->renderer().turnedCards().count(), 0);
 }
 
-// A swinging card is drawn at the nearest half degree, at a whole pixel: close to, not exactly,
-// where it hangs; the frame after it stops draws it exactly.
+// A swinging card is drawn afresh at an angle first seen, and from an image at the nearest half
+// degree and whole pixel when its angle comes round again: close to, not exactly, where it
+// hangs. The frame after it stops draws it exactly.
 TEST_F(FrameCaches, SwingingCardsStepAndComeToRestExactly)
 {
     Photo& ph = view->state().photos[2];
     setDrawCaches(true);
-    ph.angle = 0.0123;
     frame(1);
-    ph.angle = 0.0171;
+    frame(1); // the others at rest
+    const qsizetype images = view->renderer().turnedCards().count();
+    ph.angle = 0.0123; // 0.70°: the step of 0.5°
     frame(1);
-    EXPECT_TRUE(view->renderer().drewStepped());
-    const qint64 misses = view->renderer().turnedCards().misses();
+    EXPECT_FALSE(view->renderer().drewStepped()) << "drawn afresh the first time";
+    ph.angle = 0.0171; // 0.98°: 1°
+    frame(1);
+    ph.angle = 0.0124;
+    frame(1);
+    EXPECT_TRUE(view->renderer().drewStepped()) << "copied the second time";
+    EXPECT_EQ(view->renderer().turnedCards().count(), images + 1);
     const QImage still = frame(1);
     EXPECT_FALSE(view->renderer().drewStepped());
-    EXPECT_GT(view->renderer().turnedCards().misses(), misses) << "an exact image for the card at rest";
+    EXPECT_EQ(view->renderer().turnedCards().count(), images + 2) << "an exact image for the card at rest";
     setDrawCaches(false);
     EXPECT_LE(compare(still, frame(1)).worst, 48);
 }
