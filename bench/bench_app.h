@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/desktop.h"
+#include "scene/sprites.h"
 #include "string/particles.h"
 
 #include <QApplication>
@@ -20,6 +21,8 @@ inline void ensureBenchApplication()
         // As the program does: drawing stays on the main thread (see main.cpp).
         if (qEnvironmentVariableIsEmpty("BENCH_QT_THREADS"))
             QThreadPool::globalInstance()->setMaxThreadCount(1);
+        // STRANDEL_LIVE_DRAWING=1 draws every frame afresh, for the cost without the caches.
+        if (qEnvironmentVariableIntValue("STRANDEL_LIVE_DRAWING") == 1) setDrawCaches(false);
     }
 }
 

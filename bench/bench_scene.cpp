@@ -21,6 +21,15 @@
 
 namespace {
 
+// How the turned cards were served: the share of cards copied from an image (hits), and the
+// bytes the images took at the end.
+void turnedCardCounters(benchmark::State& state, const TurnedCards& turned)
+{
+    const double looked = double(turned.hits() + turned.misses());
+    state.counters["card_hits"] = looked > 0 ? double(turned.hits()) / looked : 0;
+    state.counters["card_MB"] = double(turned.bytes()) / (1 << 20);
+}
+
 struct Scene
 {
     QTemporaryDir dir;
@@ -80,8 +89,9 @@ void BM_SceneFrame(benchmark::State& state)
         scene.view->render(&frame, QPoint(), QRegion(), QWidget::DrawChildren);
         benchmark::DoNotOptimize(frame.bits());
     }
+    turnedCardCounters(state, scene.view->renderer().turnedCards());
 }
-BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The same frame with the string at rest, without particles (0) and in a snowfall (170): about
 // 170 flakes in the air (new ones come while there is room) and snow lying along the string.
@@ -125,6 +135,7 @@ void BM_SceneFrameOnPoolThread(benchmark::State& state)
         });
         benchmark::DoNotOptimize(frame.bits());
     }
+    turnedCardCounters(state, scene.view->renderer().turnedCards());
 }
 BENCHMARK(BM_SceneFrameOnPoolThread)->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,7 @@
 #   scripts/install-deps.sh          build and run
 #   scripts/install-deps.sh --test   also the test tools (GoogleTest, Benchmark, a headless X session,
 #                                    clang-format)
+#   scripts/install-deps.sh --bench  also Conky, the peer bench/measure_vs_conky.py measures against
 set -eu
 
 build="cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins qt6-multimedia-dev qt6-image-formats-plugins
@@ -16,6 +17,7 @@ packages=$build
 # The desktop's validators for the installed menu entry and metainfo.
 test="$test desktop-file-utils appstream"
 [ "${1:-}" = "--test" ] && packages="$packages $test"
+[ "${1:-}" = "--bench" ] && packages="$packages $test conky-std"
 
 missing=""
 for p in $packages; do

@@ -12,6 +12,7 @@
 #include "platform/login_item.h"
 #include "platform/window_system.h"
 #include "scene/layers.h"
+#include "scene/sprites.h"
 #include "store/config.h"
 #include "store/defaults.h"
 #include "store/pictures_folder.h"
@@ -232,6 +233,14 @@ void App::wake()
     timer_.start(int(std::max<qint64>(0, due)));
 }
 
+void App::switchDrawing()
+{
+    setDrawCaches(!drawCaches());
+    if (view) view->update();
+    wake();
+    writeStatus();
+}
+
 void App::tick()
 {
     // After a sleep the frame stands for all the time since the last one.
@@ -386,6 +395,17 @@ void App::writeStatus()
                                 qRound(ph->layout().size.height()), ph->showsBack()});
     }
     o["cards"] = cards;
+    // Whether the scene draws from its image caches, and how many turned cards it keeps.
+    o["caches"] = drawCaches();
+    o["turnedCards"] = int(view->renderer().turnedCards().count());
+    // Where the festival's ornaments hang (stars and lamps sway with the time of the frame).
+    QJsonArray ornaments;
+    if (s.rope.laidOut)
+        for (QPointF at : ornamentSpots(s)) {
+            const QPointF g = view->mapToGlobal(at);
+            ornaments.append(QJsonArray{qRound(g.x()), qRound(g.y())});
+        }
+    o["ornaments"] = ornaments;
     // How many of each kind of particle are in the air, and the deepest snow on the string (in
     // tenths of a point, so the file changes when the count or the depth does, not every frame).
     int kinds[3] = {0, 0, 0};

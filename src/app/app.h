@@ -55,6 +55,9 @@ public:
     void paceNextFrame();
     /// Input or a window change on the desktop, or the view wants a frame: end a sleep.
     void wake();
+    /// Switches the scene between drawing from its image caches and drawing afresh, and
+    /// redraws the whole string window.
+    void switchDrawing();
     void readKeys();
     void applyVisibility();
     /// The store says `key` changed: reload the snapshot and refresh what depends on that key.

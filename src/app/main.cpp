@@ -3,6 +3,7 @@
 #include "app/unix_signals.h"
 #include "cards/fonts.h"
 #include "platform/x11_desktop.h"
+#include "scene/sprites.h"
 #include "string/view/string_view.h"
 
 #include <QApplication>
@@ -50,6 +51,9 @@ int main(int argc, char** argv)
     // frame of this size the hand-over (wake-ups, semaphores) costs more CPU than it saves,
     // measured at about three times the cost of drawing on the main thread alone.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
+    // STRANDEL_LIVE_DRAWING=1 draws every frame afresh, without the scene's image caches: what the
+    // caches must look the same as, and the cost they save.
+    if (qEnvironmentVariableIntValue("STRANDEL_LIVE_DRAWING") == 1) setDrawCaches(false);
 
     // Started with files, the program hangs them; without, a second start brings the running
     // one forward (it opens Settings).
@@ -65,6 +69,7 @@ int main(int argc, char** argv)
     QObject::connect(&instance, &SingleInstance::filesOpened, &strandel, &App::openFiles);
     UnixSignals signals_;
     QObject::connect(&signals_, &UnixSignals::quitRequested, &app, [] { QCoreApplication::quit(); });
+    QObject::connect(&signals_, &UnixSignals::drawingSwitchRequested, &strandel, &App::switchDrawing);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &strandel, &App::applicationWillTerminate);
 
     strandel.applicationDidFinishLaunching();

@@ -22,13 +22,17 @@ UnixSignals::UnixSignals(QObject* parent) : QObject(parent)
     notifier_ = new QSocketNotifier(pipeFds[1], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
         char c = 0;
-        if (::read(pipeFds[1], &c, 1) == 1) emit quitRequested(int(c));
+        if (::read(pipeFds[1], &c, 1) != 1) return;
+        if (int(c) == SIGUSR1)
+            emit drawingSwitchRequested();
+        else
+            emit quitRequested(int(c));
     });
     struct sigaction sa = {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGUSR1})
         sigaction(sig, &sa, nullptr);
 }
 
@@ -36,6 +40,6 @@ UnixSignals::~UnixSignals()
 {
     struct sigaction sa = {};
     sa.sa_handler = SIG_DFL;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGUSR1})
         sigaction(sig, &sa, nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include "cards/fonts.h"
 #include "scene/ornaments.h"
+#include "scene/sprites.h"
 #include "store/config.h"
 #include "store/palettes.h"
 #include "string/string_state.h"
@@ -9,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -101,24 +103,44 @@ void drawLights(QPainter& p, const StringState& s)
     const bool multi = c.lightColor == u"multi";
     const std::vector<QPointF> bulbs = s.lightPoints();
     const double level = s.clock.lightLevel;
-    p.save();
-    p.setPen(Qt::NoPen);
+    // A bulb is the same few shapes wherever it hangs: an image per colour and brightness (in
+    // 32 steps, two levels of 255 at most), copied in place.
+    static SpriteSheet sheet(6 << 20, 4);
+    const bool cached = drawCaches();
     for (size_t j = 0; j < bulbs.size(); ++j) {
         const QPointF b = bulbs[j];
-        const Rgb color = multi ? lightColors[j % lightColors.size()] : warmLight;
+        const size_t hue = multi ? j % lightColors.size() : lightColors.size();
+        const Rgb color = multi ? lightColors[hue] : warmLight;
         const double twinkle =
             s.clock.awake ? 0.78 + 0.22 * std::sin(2.3 * double(j) + 1.7 * s.clock.time) : 0.9;
         glow(p, b + QPointF(0, 5), color, 20, level * twinkle * 0.55);
-        p.fillRect(QRectF(b.x() - 1.6, b.y(), 3.2, 2.6), Rgb{0.12, 0.25, 0.14}.color());
-        const QRectF glass(b.x() - 2.4, b.y() + 3, 4.8, 6.4);
-        p.setBrush(Rgb{0.93, 0.93, 0.88, 0.75}.color());
-        p.drawEllipse(glass);
-        p.setBrush(color.withAlpha(level * twinkle));
-        p.drawEllipse(glass);
-        p.setBrush(Rgb{1, 1, 0.95, level * twinkle * 0.85}.color());
-        p.drawEllipse(glass.adjusted(1.2, 1.6, -1.2, -1.6));
+        const qint64 step = std::llround(std::clamp(level * twinkle, 0.0, 1.0) * 32);
+        const double lit = cached ? double(step) / 32 : level * twinkle;
+        sheet.draw(p, b, QRectF(-3, -1, 6, 11), {1, qint64(hue), step}, [&](QPainter& bp) {
+            bp.setPen(Qt::NoPen);
+            bp.fillRect(QRectF(-1.6, 0, 3.2, 2.6), Rgb{0.12, 0.25, 0.14}.color());
+            const QRectF glass(-2.4, 3, 4.8, 6.4);
+            bp.setBrush(Rgb{0.93, 0.93, 0.88, 0.75}.color());
+            bp.drawEllipse(glass);
+            bp.setBrush(color.withAlpha(lit));
+            bp.drawEllipse(glass);
+            bp.setBrush(Rgb{1, 1, 0.95, lit * 0.85}.color());
+            bp.drawEllipse(glass.adjusted(1.2, 1.6, -1.2, -1.6));
+        });
     }
-    p.restore();
+}
+
+std::vector<QPointF> ornamentSpots(const StringState& s)
+{
+    std::vector<int> spots;
+    if (s.clock.festival == Festival::christmas)
+        spots = s.decorationSpots(4, 8);
+    else if (s.clock.festival == Festival::diwali)
+        spots = s.decorationSpots(6, 9);
+    std::vector<QPointF> out;
+    for (int i : spots)
+        out.push_back(s.rope.pts[size_t(i)]);
+    return out;
 }
 
 void drawOrnaments(QPainter& p, const StringState& s)

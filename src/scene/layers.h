@@ -5,6 +5,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <vector>
+
 class QPainter;
 class StringState;
 
@@ -16,6 +18,8 @@ void drawStringLayers(QPainter& p, const StringState& s);
 void drawLights(QPainter& p, const StringState& s);
 /// The festival's ornaments between the photos: stars at Christmas, diyas at Diwali.
 void drawOrnaments(QPainter& p, const StringState& s);
+/// Where the festival's ornaments hang from the string (none without one).
+std::vector<QPointF> ornamentSpots(const StringState& s);
 /// The message pill, or the hints on an empty string.
 void drawMessages(QPainter& p, const StringState& s);
 

@@ -1,5 +1,7 @@
 #include "scene/ornaments.h"
 
+#include "scene/sprites.h"
+
 #include <QHash>
 #include <QImage>
 #include <QLinearGradient>
@@ -8,6 +10,7 @@
 #include <QPolygonF>
 #include <QRadialGradient>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -33,10 +36,38 @@ QPainterPath gradientBand(QPointF from, QPointF to, double reach)
     return band;
 }
 
-QHash<QString, QImage>& sprites()
+QHash<qint64, QImage>& sprites()
 {
-    static QHash<QString, QImage> cache;
+    static QHash<qint64, QImage> cache;
     return cache;
+}
+
+// The glows brought to their sizes: a few colours and sizes, each at most about 200 pixels
+// square at twice the density.
+SpriteSheet& glowSheet()
+{
+    static SpriteSheet sheet(8 << 20, 1);
+    return sheet;
+}
+
+// The sharp ornaments (stars, lamps), each at a few angles and sub-pixel places.
+SpriteSheet& ornamentSheet()
+{
+    static SpriteSheet sheet(8 << 20, 4);
+    return sheet;
+}
+
+enum SpriteKind { glowSprite = 1, starSprite, diyaStringsSprite, diyaBowlSprite };
+
+qint64 rgbKey(const Rgb& c)
+{
+    auto part = [](double v) { return qint64(std::lround(std::clamp(v, 0.0, 1.0) * 65535)); };
+    return part(c.r) << 48 | part(c.g) << 32 | part(c.b) << 16 | part(c.a);
+}
+
+SpriteSheet::Key glowKey(const Rgb& color, double radius)
+{
+    return {glowSprite, rgbKey(color), std::llround(radius * 4)};
 }
 
 // QPainter has no shadows; a copy of the shape, offset and in the shadow's colour, spread a
@@ -62,7 +93,7 @@ void fillWithShadow(QPainter& p, const QPainterPath& shape, const QBrush& fill, 
 void glow(QPainter& p, QPointF at, const Rgb& color, double radius, double alpha)
 {
     if (alpha <= 0.01) return;
-    const QString key = QStringLiteral("%1 %2 %3 %4").arg(color.r).arg(color.g).arg(color.b).arg(color.a);
+    const qint64 key = rgbKey(color);
     auto it = sprites().find(key);
     if (it == sprites().end()) {
         QImage sprite(96, 96, QImage::Format_ARGB32_Premultiplied);
@@ -76,10 +107,17 @@ void glow(QPainter& p, QPointF at, const Rgb& color, double radius, double alpha
         sp.end();
         it = sprites().insert(key, sprite);
     }
+    const QImage& sprite = *it;
     p.save();
     p.setOpacity(std::min(alpha, 1.0));
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRectF(at.x() - radius, at.y() - radius, 2 * radius, 2 * radius), *it);
+    // Brought to its size once and copied at a whole pixel: a glow is soft, half a pixel of
+    // place or a quarter point of radius (for flickering lamps) is not to be seen.
+    const double r = drawCaches() ? std::round(radius * 4) / 4 : radius;
+    glowSheet().draw(p, at, QRectF(-r, -r, 2 * r, 2 * r), glowKey(color, r), [&](QPainter& gp) {
+        gp.setRenderHint(QPainter::SmoothPixmapTransform);
+        gp.drawImage(QRectF(-r, -r, 2 * r, 2 * r), sprite);
+    });
     p.restore();
 }
 
@@ -116,19 +154,25 @@ void drawStar(QPainter& p, QPointF at, double time, double seed, double night)
 
     glow(p, c, Rgb{1, 0.85, 0.4}, 26, 0.12 + 0.3 * night);
 
-    const QPainterPath s = starPath(c, 11, 5, 0.45, sway);
-    fillWithShadow(p, s, Rgb{0.95, 0.76, 0.25}.color(), QPointF(0, 1.5), 2.5, 0.35);
+    // The star itself turns in steps of a hundredth of a radian (its tips move a twentieth of
+    // a pixel), so that a swaying star is a few dozen images.
+    const qint64 step = std::llround(sway * 100);
+    const double turn = drawCaches() ? double(step) / 100 : sway;
+    ornamentSheet().draw(p, c, QRectF(-13, -13, 27, 28), {starSprite, step, 0}, [turn](QPainter& sp) {
+        const QPainterPath s = starPath(QPointF(0, 0), 11, 5, 0.45, turn);
+        fillWithShadow(sp, s, Rgb{0.95, 0.76, 0.25}.color(), QPointF(0, 1.5), 2.5, 0.35);
 
-    const QPointF from = c + QPointF(-6, -8), to = c + QPointF(6, 8);
-    p.save();
-    // The gradient covers only the band between its two ends: beyond them (a tip of the star
-    // reaches past the end) the plain fill shows. Qt would pad the end colours outwards.
-    p.setClipPath(s.intersected(gradientBand(from, to, 4 * 11)), Qt::IntersectClip);
-    QLinearGradient g(from, to);
-    g.setColorAt(0, Rgb{1, 0.95, 0.7}.color());
-    g.setColorAt(1, Rgb{0.85, 0.6, 0.15}.color());
-    p.fillRect(s.boundingRect(), g);
-    p.restore();
+        const QPointF from(-6, -8), to(6, 8);
+        sp.save();
+        // The gradient covers only the band between its two ends: beyond them (a tip of the
+        // star reaches past the end) the plain fill shows. Qt would pad the end colours outwards.
+        sp.setClipPath(s.intersected(gradientBand(from, to, 4 * 11)), Qt::IntersectClip);
+        QLinearGradient g(from, to);
+        g.setColorAt(0, Rgb{1, 0.95, 0.7}.color());
+        g.setColorAt(1, Rgb{0.85, 0.6, 0.15}.color());
+        sp.fillRect(s.boundingRect(), g);
+        sp.restore();
+    });
 }
 
 QPointF diyaFlameTip(QPointF at, double time, double seed)
@@ -141,25 +185,27 @@ QPointF diyaFlameTip(QPointF at, double time, double seed)
 void drawDiya(QPainter& p, QPointF at, double time, double seed)
 {
     const double x = at.x(), g = at.y() + 22;
-    p.save();
-    p.setPen(roundPen(Rgb{0.85, 0.62, 0.18, 0.9}.color(), 0.8));
-    p.drawLine(at, QPointF(x - 6, g));
-    p.drawLine(at, QPointF(x + 6, g));
-    p.restore();
+    // The strings and the bowl never change shape: they are images, the glow between them and
+    // the flickering flame on top are drawn afresh.
+    ornamentSheet().draw(p, at, QRectF(-7, -1, 14, 24), {diyaStringsSprite, 0, 0}, [](QPainter& sp) {
+        sp.setPen(roundPen(Rgb{0.85, 0.62, 0.18, 0.9}.color(), 0.8));
+        sp.drawLine(QPointF(0, 0), QPointF(-6, 22));
+        sp.drawLine(QPointF(0, 0), QPointF(6, 22));
+    });
 
     const double flicker = 1 + 0.12 * std::sin(13 * time + seed) + 0.08 * std::sin(23 * time + 3 * seed);
     glow(p, QPointF(x, g - 5), Rgb{1, 0.62, 0.15}, 30 * flicker, 0.38);
 
-    QPainterPath bowl(QPointF(x - 10, g));
-    bowl.quadTo(QPointF(x, g + 13), QPointF(x + 10, g));
-    bowl.lineTo(QPointF(x + 13, g - 2.5));
-    bowl.quadTo(QPointF(x, g + 1.5), QPointF(x - 10, g));
-    fillWithShadow(p, bowl, Rgb{0.72, 0.33, 0.16}.color(), QPointF(0, 2), 3, 0.4);
-
-    p.save();
-    p.setPen(roundPen(Rgb{0.95, 0.75, 0.25}.color(), 1));
-    p.drawLine(QPointF(x - 6, g + 4), QPointF(x + 6, g + 4));
-    p.restore();
+    ornamentSheet().draw(p, at, QRectF(-12, 17, 27, 16), {diyaBowlSprite, 0, 0}, [](QPainter& sp) {
+        const double b = 22;
+        QPainterPath bowl(QPointF(-10, b));
+        bowl.quadTo(QPointF(0, b + 13), QPointF(10, b));
+        bowl.lineTo(QPointF(13, b - 2.5));
+        bowl.quadTo(QPointF(0, b + 1.5), QPointF(-10, b));
+        fillWithShadow(sp, bowl, Rgb{0.72, 0.33, 0.16}.color(), QPointF(0, 2), 3, 0.4);
+        sp.setPen(roundPen(Rgb{0.95, 0.75, 0.25}.color(), 1));
+        sp.drawLine(QPointF(-6, b + 4), QPointF(6, b + 4));
+    });
 
     const QPointF tip = diyaFlameTip(at, time, seed);
     QPainterPath flame(QPointF(x + 8.5, g - 2.5));
@@ -207,6 +253,11 @@ void drawClip(QPainter& p, const QString& clip)
     p.fillRect(QRectF(-5.5, 1, 11, 2.4), Rgb{0.74, 0.75, 0.77}.color());
     p.fillRect(QRectF(-3.5, -8, 1.4, 22), Rgb{1, 1, 1, 0.25}.color());
     p.restore();
+}
+
+QRectF clipBounds()
+{
+    return QRectF(-6, -10, 12, 28);
 }
 
 void drawNail(QPainter& p, QPointF at)

@@ -4,6 +4,7 @@
 
 #include <QPainterPath>
 #include <QPointF>
+#include <QRectF>
 
 class QPainter;
 
@@ -29,6 +30,8 @@ void drawDiya(QPainter& p, QPointF at, double time, double seed);
 void drawSparkle(QPainter& p, QPointF at, double size, double alpha);
 /// The clip that holds a card, centred on the painter's origin, in the `clip` setting's colours.
 void drawClip(QPainter& p, const QString& clip);
+/// Where `drawClip` draws, shadow included, about the painter's origin.
+QRectF clipBounds();
 /// One nail head: a grey disc with a soft shadow and a domed highlight.
 void drawNail(QPainter& p, QPointF at);
 

@@ -4,6 +4,7 @@
 #include "scene/layers.h"
 #include "scene/ornaments.h"
 #include "scene/particle_drawing.h"
+#include "scene/sprites.h"
 #include "store/config.h"
 #include "string/string_state.h"
 
@@ -12,6 +13,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -19,6 +21,8 @@
 void SceneRenderer::paint(QPainter& p, const StringState& s, ReferenceSeconds now)
 {
     p.setRenderHint(QPainter::Antialiasing);
+    turned_.nextFrame();
+    drewStepped_ = false;
     drawStringLayers(p, s);
     drawSettledSnow(p, s.rope.pts, s.particles.snow, cfg().thickness);
     for (const auto& [k, pos] : s.rope.pins)
@@ -35,6 +39,9 @@ void SceneRenderer::paint(QPainter& p, const StringState& s, ReferenceSeconds no
         for (const auto& ph : s.photos)
             hung.append(ph->id());
         cards_.keepOnly(hung);
+        turned_.keepOnly(hung);
+        for (auto it = lastPlace_.begin(); it != lastPlace_.end();)
+            it = hung.contains(it.key()) ? std::next(it) : lastPlace_.erase(it);
     }
 }
 
@@ -55,20 +62,29 @@ void SceneRenderer::drawPhotos(QPainter& p, const StringState& s, ReferenceSecon
             glow(p, at + QPointF(d * std::sin(a), d * std::cos(a)), Rgb{1, 0.82, 0.35},
                  0.8 * std::hypot(w, h), 0.38 + 0.14 * std::sin(2 * time));
         }
-        p.save();
-        p.translate(at);
-        p.rotate(-a * 180 / M_PI);
-        if (const QImage* card = cards_.card(ph, ph.showsBack(), holi, now)) {
+        const QImage* card = cards_.card(ph, ph.showsBack(), holi, now);
+        const QImage* img =
+            card ? &cards_.onScreen(ph, ph.showsBack(), *card, p.device()->devicePixelRatioF()) : nullptr;
+        const QRectF target(-w / 2 - cardPad, 6 - cardPad, w + 2 * cardPad, h + 2 * cardPad);
+        // Turning over: the card narrows to a sliver edge-on, then widens showing the other side.
+        const double squeeze = std::max(std::abs(std::cos(M_PI * ph.flip)), 0.02);
+        if (!img || squeeze != 1 || !drawTurned(p, ph, at, *img, target)) {
             p.save();
-            // Turning over: the card narrows to a sliver edge-on, then widens showing the other side.
-            p.scale(std::max(std::abs(std::cos(M_PI * ph.flip)), 0.02), 1);
-            p.setRenderHint(QPainter::SmoothPixmapTransform);
-            const QImage& img = cards_.onScreen(ph, ph.showsBack(), *card, p.device()->devicePixelRatioF());
-            p.drawImage(QRectF(-w / 2 - cardPad, 6 - cardPad, w + 2 * cardPad, h + 2 * cardPad), img);
+            p.translate(at);
+            p.rotate(-a * 180 / M_PI);
+            if (img) {
+                p.save();
+                p.scale(squeeze, 1);
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
+                // The image's edge is the shadow's transparent margin: an anti-aliased edge
+                // would not show, and costs a sixth more.
+                p.setRenderHint(QPainter::Antialiasing, false);
+                p.drawImage(target, *img);
+                p.restore();
+            }
+            drawClip(p, c.clip);
             p.restore();
         }
-        drawClip(p, c.clip);
-        p.restore();
         if (birthday) {
             const QPointF cc = PhotoList::cardCenter(s.rope, ph);
             for (int k = 0; k < 6; ++k) {
@@ -79,6 +95,84 @@ void SceneRenderer::drawPhotos(QPainter& p, const StringState& s, ReferenceSecon
             }
         }
     }
+}
+
+bool SceneRenderer::drawTurned(QPainter& p, const Photo& ph, QPointF at, const QImage& card,
+                               const QRectF& target)
+{
+    if (!drawCaches() || !paintsPixels(p)) return false;
+    const QTransform& t = p.deviceTransform();
+    if (t.type() > QTransform::TxScale || t.m11() != t.m22() || t.m11() <= 0) return false;
+    const double scale = t.m11();
+    const QPointF d = t.map(at);
+
+    // A card that hung in the same place at the same angle in the last frame is at rest: it
+    // gets an image of its own, exact to the bit, so that a still string looks exactly as if
+    // drawn afresh. A moving one is drawn at the nearest step of its angle and whole pixel.
+    const auto last = lastPlace_.constFind(ph.id());
+    const bool still = last != lastPlace_.constEnd() && last->angle == ph.angle && last->at == at;
+    lastPlace_.insert(ph.id(), LastPlace{ph.angle, at});
+    const QString& clip = cfg().clip;
+    TurnedCards::Key key{ph.id(),
+                         ph.showsBack(),
+                         card.cacheKey(),
+                         0,
+                         0,
+                         qint64(qHashMulti(0, clip, std::llround(scale * 1000)))};
+    double angle = ph.angle;
+    QPoint whole;
+    QPointF offset;
+    if (still) {
+        whole = QPoint(int(std::floor(d.x())), int(std::floor(d.y())));
+        offset = d - QPointF(whole);
+        key.turn = std::bit_cast<qint64>(ph.angle);
+        key.place = std::llround(offset.x() * 4096) << 16 | std::llround(offset.y() * 4096);
+    } else {
+        const qint64 step = std::llround(ph.angle * 180 / M_PI / TurnedCards::angleStep);
+        key.turn = step;
+        angle = double(step) * TurnedCards::angleStep * M_PI / 180;
+        whole = QPoint(int(std::lround(d.x())), int(std::lround(d.y())));
+    }
+
+    const TurnedCards::Image* made = turned_.find(key);
+    // A card at rest is drawn again and again: its image is made at once.
+    if (!made && !still && !turned_.missedBefore(key)) return false;
+    if (!made) {
+        QTransform turn;
+        turn.scale(scale, scale);
+        turn.rotateRadians(-angle);
+        const QRect px = turn.mapRect(target)
+                             .united(turn.mapRect(clipBounds()))
+                             .translated(offset)
+                             .toAlignedRect()
+                             .adjusted(-1, -1, 1, 1);
+        if (!turned_.hasRoomFor(qint64(px.width()) * px.height() * 4)) return false;
+        QImage img(px.size(), QImage::Format_ARGB32_Premultiplied);
+        if (img.isNull()) return false;
+        img.fill(Qt::transparent);
+        QPainter tp(&img);
+        tp.setRenderHint(QPainter::Antialiasing);
+        tp.translate(offset - QPointF(px.topLeft()));
+        tp.scale(scale, scale);
+        tp.rotate(-angle * 180 / M_PI);
+        tp.save();
+        tp.setRenderHint(QPainter::SmoothPixmapTransform);
+        tp.setRenderHint(QPainter::Antialiasing, false);
+        tp.drawImage(target, card);
+        tp.restore();
+        drawClip(tp, clip);
+        tp.end();
+        made = turned_.store(key, TurnedCards::Image{std::move(img), px.topLeft()});
+        if (!made) return false;
+    }
+    p.save();
+    // The image is in device pixels: undo the screen's scale so that it is copied one to one.
+    const double ratio = p.device()->devicePixelRatioF();
+    p.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    p.drawImage(QPointF(whole + made->corner), made->img);
+    p.restore();
+    drewStepped_ = drewStepped_ || !still;
+    return true;
 }
 
 namespace {
@@ -147,6 +241,53 @@ QRegion unite(const Rects& rects, size_t from, size_t to)
 }
 
 } // namespace
+
+QRegion SceneRenderer::paintedRegion(const StringState& s)
+{
+    if (!s.rope.laidOut) return {};
+    Rects rects;
+    const auto& pts = s.rope.pts;
+    // The string in runs of a few segments: the touch band and the lights' glows above and
+    // below it, the stars and lamps hanging down to 80 points below.
+    const double side = 34, above = 34 + cfg().thickness, below = 84 + cfg().thickness;
+    for (size_t i = 0; i + 1 < pts.size(); i += 6) {
+        QRectF run(pts[i], pts[i]);
+        for (size_t j = i; j < std::min(pts.size(), i + 7); ++j)
+            run = run.united(QRectF(pts[j], QSizeF(0.001, 0.001)));
+        rects.push_back(run.adjusted(-side, -above, side, below).toAlignedRect());
+    }
+    for (const auto& [k, pos] : s.rope.pins)
+        rects.push_back(QRectF(pos.x() - 12, pos.y() - 12, 24, 26).toAlignedRect());
+    for (const auto& owned : s.photos) {
+        const Photo& ph = *owned;
+        if (ph.lifted) continue;
+        const QSizeF size = ph.layout().size;
+        const QPointF at = pts[size_t(ph.r.at)];
+        QTransform t;
+        t.translate(at.x(), at.y());
+        t.rotateRadians(-ph.angle);
+        const QRectF card(-size.width() / 2 - cardPad, 6 - cardPad, size.width() + 2 * cardPad,
+                          size.height() + 2 * cardPad);
+        rects.push_back(
+            t.mapRect(card).united(t.mapRect(clipBounds())).adjusted(-3, -3, 3, 3).toAlignedRect());
+        if (s.isBirthday(ph)) {
+            // The glow below the card and the sparkles about it.
+            const QPointF c = PhotoList::cardCenter(s.rope, ph);
+            const double r = 0.8 * std::hypot(size.width(), size.height()) + size.height() / 2 + 30;
+            rects.push_back(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r).toAlignedRect());
+        }
+    }
+    for (const Particle& q : s.particles.particles) {
+        const double e = std::max(90.0, drawnReach(q));
+        rects.push_back(QRectF(q.p.x() - e, q.p.y() - e, 2 * e, 2 * e).toAlignedRect());
+    }
+    if (s.toast || s.photos.empty()) {
+        const QPointF a = pts[Rope::middle];
+        rects.push_back(QRectF(a.x() - 260, a.y(), 520, 140).toAlignedRect());
+    }
+    if (rects.empty()) return {};
+    return unite(rects, 0, rects.size()) & QRectF(QPointF(0, 0), s.size).toAlignedRect();
+}
 
 QRegion SceneRenderer::drawnRegion(const StringState& s)
 {

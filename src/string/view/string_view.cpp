@@ -137,13 +137,15 @@ void StringView::paintEvent(QPaintEvent* event)
         frame_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         frame_.setDevicePixelRatio(dpr);
     }
-    const QRect dirty = event->rect();
+    // Only the region that may have changed is cleared, painted and copied (see tick).
+    const QRegion dirty = event->region();
     const ReferenceSeconds now = wallNow();
     paintInline([&] {
         QPainter bp(&frame_);
-        bp.setClipRect(dirty);
+        bp.setClipRegion(dirty);
         bp.setCompositionMode(QPainter::CompositionMode_Source);
-        bp.fillRect(dirty, Qt::transparent);
+        for (const QRect& r : dirty)
+            bp.fillRect(r, Qt::transparent);
         bp.setCompositionMode(QPainter::CompositionMode_SourceOver);
         renderer_.paint(bp, state_, now);
     });
@@ -151,7 +153,8 @@ void StringView::paintEvent(QPaintEvent* event)
     // A window of its own is cleared to the frame; inside another window (the welcome window's
     // demonstration) the frame lies over what is painted beneath it.
     if (isWindow()) p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(dirty, frame_, QRectF(QPointF(dirty.topLeft()) * dpr, QSizeF(dirty.size()) * dpr));
+    for (const QRect& r : dirty)
+        p.drawImage(r, frame_, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
     updateDrawnRegion();
 }
 

@@ -98,6 +98,7 @@ private:
     std::unique_ptr<LiftController> lift_;
     StringMenu menu_;
     QRegion drawnRegion_;
+    QRegion lastPainted_;        ///< where the scene painted at the last frame of the tick
     QImage frame_;               ///< the scene as last painted
     QTimer* ownTimer_ = nullptr; ///< the demo string's own frame timer
     FramePacer ownPacer_;        ///< keeps the demo's timer at 60 frames a second

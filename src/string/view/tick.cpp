@@ -93,12 +93,19 @@ double StringView::tick(double hz)
     for (const auto& ph : s.photos)
         devStep += ph->developStep(now);
 
-    if (!busyHand && !busy && !ambient && !lightsOn && devStep == s.lastDevStep)
+    if (!busyHand && !busy && !ambient && !lightsOn && devStep == s.lastDevStep) {
+        // The last frame drew swinging cards at the nearest step of their angle: now that they
+        // have stopped, one more frame draws them exactly where they rest.
+        if (renderer_.drewStepped()) update(lastPainted_);
         return near ? FrameRate::full : FrameRate::quiet;
+    }
 
-    const QRectF box = s.contentBox();
-    update(box.united(s.lastDirty).toAlignedRect());
-    s.lastDirty = box;
+    // Only where something may have moved: where the scene paints now and where it painted at
+    // the last frame (what moved away from there is cleared).
+    const QRegion painted = SceneRenderer::paintedRegion(s);
+    update(painted | lastPainted_);
+    lastPainted_ = painted;
+    s.lastDirty = s.contentBox();
     s.lastDevStep = devStep;
 
     if (busyHand || near) return FrameRate::full;

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "string/photo.h"
+
+#include <QHash>
+#include <QImage>
+#include <QPoint>
+#include <QSet>
+
+#include <list>
+
+/// The cards as they hang turned with their swing, each with its clip, as images at the
+/// screen's pixel density, so that a frame copies a card instead of turning and resampling it
+/// again. A swinging card comes back to the same few angles over and over: its images are kept
+/// per step of its angle (see `angleStep`); a card at rest gets one image for its exact angle
+/// and place.
+///
+/// The images are bounded by a byte budget. An image not used for `staleFrames` frames may make
+/// room for a new one; while every image is in use (twelve cards swinging through many angles)
+/// nothing is dropped and a card without an image is drawn afresh instead, which costs what a
+/// frame cost before there was a cache, rather than remaking images that are dropped again
+/// before their next use.
+class TurnedCards
+{
+public:
+    /// Half a degree: a card's corner 200 points from its clip moves under a pixel and a half
+    /// per step, while it swings.
+    static constexpr double angleStep = 0.5;
+    /// 16 MB: 12 cards swinging through ±3° at the usual size and density 1.
+    static constexpr qint64 defaultBudget = qint64(16) << 20;
+    /// Four seconds at 60 frames a second.
+    static constexpr qint64 staleFrames = 240;
+
+    struct Key
+    {
+        PhotoId id;
+        bool back = false;
+        qint64 source = 0; ///< the card image it was made from (its cache key)
+        qint64 turn = 0;   ///< the angle's step, or its exact value for a card at rest
+        qint64 place = 0;  ///< the sub-pixel offset of the clip for a card at rest, else 0
+        qint64 look = 0;   ///< the clip's style and the pixel density
+        bool operator==(const Key&) const = default;
+    };
+    struct Image
+    {
+        QImage img;    ///< device pixels
+        QPoint corner; ///< where its top-left pixel lies from the clip's pixel
+    };
+
+    explicit TurnedCards(qint64 budget = defaultBudget) : budget_(budget) {}
+
+    /// Counts a frame: images used before it age.
+    void nextFrame() { ++frame_; }
+    /// The image for `key`, counted as a hit; none counts a miss.
+    const Image* find(const Key& key);
+    /// Keeps `image` for `key` when it fits the budget, dropping images unused for
+    /// `staleFrames` to make room; null when it does not fit (the card is drawn afresh).
+    const Image* store(const Key& key, Image image);
+    /// Whether an image of `bytes` could be kept now: it fits, or stale images make room.
+    bool hasRoomFor(qint64 bytes) const;
+    /// Whether `key` was asked for and missed before (since the last few thousand misses), and
+    /// remembers it now. A swinging card's image is made only when its angle comes round again:
+    /// a card flung through wide angles once is drawn afresh rather than copied from an image
+    /// made for that one frame.
+    bool missedBefore(const Key& key);
+    /// Drops every image of photos not in `ids`.
+    void keepOnly(const QList<PhotoId>& ids);
+
+    qint64 hits() const { return hits_; }
+    qint64 misses() const { return misses_; }
+    qint64 bytes() const { return bytes_; }
+    qint64 budget() const { return budget_; }
+    qsizetype count() const { return index_.size(); }
+
+private:
+    struct Slot
+    {
+        Key key;
+        Image image;
+        qint64 lastUsed = 0;
+    };
+    friend size_t qHash(const Key& k, size_t seed)
+    {
+        return qHashMulti(seed, k.id, k.back, k.source, k.turn, k.place, k.look);
+    }
+    void drop(std::list<Slot>::iterator it);
+
+    qint64 budget_;
+    qint64 bytes_ = 0;
+    qint64 frame_ = 0;
+    qint64 hits_ = 0, misses_ = 0;
+    std::list<Slot> used_; ///< most recently used first
+    QHash<Key, std::list<Slot>::iterator> index_;
+    QSet<Key> missed_;
+};

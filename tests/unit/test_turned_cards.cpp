@@ -1,0 +1,99 @@
+#include "cards/turned_cards.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// 64 × 64 × 4 bytes: 16 kB an image.
+TurnedCards::Image image()
+{
+    QImage img(64, 64, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    return {img, QPoint(-32, -10)};
+}
+
+TurnedCards::Key key(const PhotoId& id, qint64 turn)
+{
+    return {id, false, 1, turn, 0, 0};
+}
+
+constexpr qint64 oneImage = 64 * 64 * 4;
+
+TEST(TurnedCards, CountsHitsAndMissesAndKeepsWhatItStores)
+{
+    TurnedCards cards(10 * oneImage);
+    const PhotoId id = QUuid::createUuid();
+    EXPECT_EQ(cards.find(key(id, 3)), nullptr);
+    const TurnedCards::Image* kept = cards.store(key(id, 3), image());
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->corner, QPoint(-32, -10));
+    EXPECT_EQ(cards.find(key(id, 3)), kept);
+    EXPECT_EQ(cards.find(key(id, 4)), nullptr) << "another angle step";
+    EXPECT_EQ(cards.find(TurnedCards::Key{id, true, 1, 3, 0, 0}), nullptr) << "the other side";
+    EXPECT_EQ(cards.hits(), 1);
+    EXPECT_EQ(cards.misses(), 3);
+    // The same key stored again replaces its image.
+    cards.store(key(id, 3), image());
+    EXPECT_EQ(cards.bytes(), oneImage);
+    EXPECT_EQ(cards.count(), 1);
+}
+
+// Within the budget while every image is in use, nothing is dropped and the new image is not
+// kept; images unused for a while make room, the least recently used first.
+TEST(TurnedCards, FullBudgetDropsOnlyStaleImages)
+{
+    TurnedCards cards(3 * oneImage);
+    const PhotoId id = QUuid::createUuid();
+    for (int turn = 0; turn < 3; ++turn)
+        ASSERT_NE(cards.store(key(id, turn), image()), nullptr);
+    EXPECT_EQ(cards.bytes(), 3 * oneImage);
+    EXPECT_FALSE(cards.hasRoomFor(oneImage));
+    EXPECT_EQ(cards.store(key(id, 9), image()), nullptr) << "all in use: drawn afresh";
+    EXPECT_EQ(cards.bytes(), 3 * oneImage);
+
+    for (qint64 f = 0; f < TurnedCards::staleFrames; ++f)
+        cards.nextFrame();
+    ASSERT_NE(cards.find(key(id, 0)), nullptr); // used again: the newest
+    EXPECT_TRUE(cards.hasRoomFor(2 * oneImage));
+    EXPECT_FALSE(cards.hasRoomFor(3 * oneImage)) << "the image just used stays";
+    ASSERT_NE(cards.store(key(id, 9), image()), nullptr);
+    EXPECT_EQ(cards.bytes(), 3 * oneImage);
+    EXPECT_NE(cards.find(key(id, 0)), nullptr);
+    EXPECT_EQ(cards.find(key(id, 1)), nullptr) << "the least recently used went first";
+    EXPECT_NE(cards.find(key(id, 2)), nullptr);
+}
+
+TEST(TurnedCards, PhotosTakenDownLoseTheirImages)
+{
+    TurnedCards cards(10 * oneImage);
+    const PhotoId stays = QUuid::createUuid(), goes = QUuid::createUuid();
+    cards.store(key(stays, 0), image());
+    cards.store(key(goes, 0), image());
+    cards.store(key(goes, 1), image());
+    cards.keepOnly({stays});
+    EXPECT_EQ(cards.count(), 1);
+    EXPECT_EQ(cards.bytes(), oneImage);
+    EXPECT_NE(cards.find(key(stays, 0)), nullptr);
+    EXPECT_EQ(cards.find(key(goes, 1)), nullptr);
+}
+
+TEST(TurnedCards, RemembersWhatWasMissedOnce)
+{
+    TurnedCards cards;
+    const PhotoId id = QUuid::createUuid();
+    EXPECT_FALSE(cards.missedBefore(key(id, 1)));
+    EXPECT_FALSE(cards.missedBefore(key(id, 2)));
+    EXPECT_TRUE(cards.missedBefore(key(id, 1)));
+    EXPECT_FALSE(cards.missedBefore(key(id, 1))) << "counted afresh once answered";
+}
+
+TEST(TurnedCards, AnImageLargerThanTheBudgetIsNotKept)
+{
+    TurnedCards cards(oneImage / 2);
+    EXPECT_EQ(cards.store(key(QUuid::createUuid(), 0), image()), nullptr);
+    EXPECT_EQ(cards.bytes(), 0);
+}
+
+} // namespace

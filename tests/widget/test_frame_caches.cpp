@@ -1,0 +1,128 @@
+// The scene drawn from its image caches against the same scene drawn afresh: the same picture
+// to within the edges of the small shapes, still or at the turn of the density.
+#include "scene/sprites.h"
+#include "string_fixture.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+struct Difference
+{
+    int worst = 0;    ///< the largest difference of one channel, 0…255
+    double share = 0; ///< the share of pixels differing by more than 6 in some channel
+};
+
+Difference compare(const QImage& a, const QImage& b)
+{
+    Difference d;
+    qint64 differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const int most =
+                std::max({std::abs(qRed(pa[x]) - qRed(pb[x])), std::abs(qGreen(pa[x]) - qGreen(pb[x])),
+                          std::abs(qBlue(pa[x]) - qBlue(pb[x])), std::abs(qAlpha(pa[x]) - qAlpha(pb[x]))});
+            d.worst = std::max(d.worst, most);
+            differing += most > 6;
+        }
+    }
+    d.share = double(differing) / (double(a.width()) * a.height());
+    return d;
+}
+
+class FrameCaches : public PhotoStringFixture
+{
+protected:
+    void SetUp() override
+    {
+        PhotoStringFixture::SetUp();
+        store.set("lights", QStringLiteral("always"));
+        // Pictures with fine detail, so that a card copied half a pixel off would show.
+        for (int k = 0; k < 5; ++k) {
+            PhotoRecord r;
+            r.at = 6 + 9 * k;
+            r.caption = k % 2 ? QStringLiteral("Sunday ride") : QString();
+            QImage img(300, k % 2 ? 200 : 300, QImage::Format_RGB32);
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    img.setPixel(x, y, qRgb((x * 7) & 0xff, (y * 5) & 0xff, (x ^ y) & 0xff));
+            view->state().photos.hang(std::make_unique<Photo>(r, img));
+        }
+        settle();
+        view->state().clock.lightLevel = 1;
+    }
+    void TearDown() override
+    {
+        setDrawCaches(true);
+        PhotoStringFixture::TearDown();
+    }
+
+    QImage frame(double ratio)
+    {
+        QImage img((QSizeF(view->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(ratio);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        view->renderer().paint(p, view->state(), 0);
+        return img;
+    }
+};
+
+// A still string with its cards, bulbs and the festival's ornaments, at density 1 and 2: the
+// cards are copied exactly, the small shapes land within an eighth of a pixel, a bulb's
+// brightness within a 64th.
+TEST_F(FrameCaches, StillSceneLooksAsIfDrawnAfresh)
+{
+    for (Festival f : {Festival::christmas, Festival::diwali})
+        for (double ratio : {1.0, 2.0}) {
+            view->state().clock.festival = f;
+            view->state().clock.time = 3.7;
+            setDrawCaches(true);
+            frame(ratio);                       // the cards seen at rest for the first time
+            const QImage cached = frame(ratio); // and at rest: their exact images
+            EXPECT_FALSE(view->renderer().drewStepped());
+            setDrawCaches(false);
+            const QImage live = frame(ratio);
+            const Difference d = compare(cached, live);
+            qInfo("festival %d, density %g: at most %d levels, %.5f of the pixels by more than 6", int(f),
+                  ratio, d.worst, d.share);
+            // The sharp edges of stars and lamps land an eighth of a pixel off at most.
+            EXPECT_LE(d.worst, 64) << "festival " << int(f) << ", density " << ratio;
+            EXPECT_LT(d.share, 0.001) << "festival " << int(f) << ", density " << ratio;
+        }
+    EXPECT_GT(view->renderer().turnedCards().count(), 0);
+}
+
+// A swinging card is drawn afresh at an angle first seen, and from an image at the nearest half
+// degree and whole pixel when its angle comes round again: close to, not exactly, where it
+// hangs. The frame after it stops draws it exactly.
+TEST_F(FrameCaches, SwingingCardsStepAndComeToRestExactly)
+{
+    Photo& ph = view->state().photos[2];
+    setDrawCaches(true);
+    frame(1);
+    frame(1); // the others at rest
+    const qsizetype images = view->renderer().turnedCards().count();
+    ph.angle = 0.0123; // 0.70°: the step of 0.5°
+    frame(1);
+    EXPECT_FALSE(view->renderer().drewStepped()) << "drawn afresh the first time";
+    ph.angle = 0.0171; // 0.98°: 1°
+    frame(1);
+    ph.angle = 0.0124;
+    frame(1);
+    EXPECT_TRUE(view->renderer().drewStepped()) << "copied the second time";
+    EXPECT_EQ(view->renderer().turnedCards().count(), images + 1);
+    const QImage still = frame(1);
+    EXPECT_FALSE(view->renderer().drewStepped());
+    EXPECT_EQ(view->renderer().turnedCards().count(), images + 2) << "an exact image for the card at rest";
+    setDrawCaches(false);
+    EXPECT_LE(compare(still, frame(1)).worst, 48);
+}
+
+} // namespace
