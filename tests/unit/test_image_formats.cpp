@@ -1,6 +1,7 @@
 // The photo formats besides JPEG and PNG: each loads through Qt's image plugins reduced, upright
 // and in sRGB, and meets the same guards (a header claiming an absurd size is refused).
 #include "store/image_import.h"
+#include "support/test_images.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -21,26 +22,6 @@ void put32(QByteArray& out, quint32 v)
 {
     put16(out, int(v & 0xffff));
     put16(out, int(v >> 16));
-}
-
-QImage halves(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width / 2; ++x)
-            image.setPixel(x, y, qRgb(255, 0, 0));
-    return image;
-}
-
-bool isRed(QRgb c)
-{
-    return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60;
-}
-
-bool isBlue(QRgb c)
-{
-    return qBlue(c) > 200 && qRed(c) < 60 && qGreen(c) < 60;
 }
 
 QByteArray encoded(const QImage& image, const char* format)

@@ -2,6 +2,7 @@
 #include "store/library.h"
 #include "support/log_capture.h"
 #include "support/scoped_env.h"
+#include "support/test_images.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -216,26 +217,6 @@ QList<int> firstQuantTable(const QByteArray& jpeg)
         i += 2 + length;
     }
     return {};
-}
-
-// Left half red, right half blue: which way up an image came out can be read from it.
-QImage halves(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width / 2; ++x)
-            image.setPixel(x, y, qRgb(255, 0, 0));
-    return image;
-}
-
-bool isRed(QRgb c)
-{
-    return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60;
-}
-bool isBlue(QRgb c)
-{
-    return qBlue(c) > 200 && qRed(c) < 60 && qGreen(c) < 60;
 }
 
 class ImageImportTest : public ::testing::Test
