@@ -24,6 +24,8 @@ class NoTray(unittest.TestCase):
         s.click(x + w // 2, y + h // 2)
         s.wait_for(lambda: self.menu_shown(app), process=app.proc, message="the commands menu open")
         s.key(*(["Down"] * (item + 1)), "Return")
+        if item == QUIT:
+            return  # the program may be gone before its menu can be seen closing
         s.wait_for(lambda: not self.menu_shown(app), process=app.proc, message="the commands menu closed")
 
     def menu_shown(self, app):
