@@ -19,7 +19,10 @@ stage() {
     stage_start=$now
 }
 
-cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTRANDEL_WERROR=ON >/dev/null
+# Optimised as a release is, without debug information, so that it builds sooner; a failure
+# here is looked into in a development tree anyway.
+cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
+    -DSTRANDEL_WERROR=ON >/dev/null
 cmake --build build-tests -j2
 stage "build"
 
@@ -28,9 +31,9 @@ stage "build"
 # while the tests run: the end-to-end tests spend most of their time waiting for the program,
 # and the scheduler gives them the CPU whenever they want it. Unoptimised: on two cores it
 # builds in about 60 % of the time of an optimised tree, and the tests still run in under a
-# minute.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSTRANDEL_WERROR=ON -DSTRANDEL_SANITIZE=ON \
-    -DSTRANDEL_BUILD_BENCH=OFF >/dev/null
+# minute. Line tables only (-g1): the sanitizers' reports still name functions and lines.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DSTRANDEL_WERROR=ON \
+    -DSTRANDEL_SANITIZE=ON -DSTRANDEL_BUILD_BENCH=OFF >/dev/null
 nice -n 19 cmake --build build-asan -j2 --target unit_tests widget_tests >build-asan/build.log 2>&1 &
 asan_build=$!
 
