@@ -1,6 +1,7 @@
 // The photo formats besides JPEG and PNG: each loads through Qt's image plugins reduced, upright
 // and in sRGB, and meets the same guards (a header claiming an absurd size is refused).
 #include "store/image_import.h"
+#include "support/file_bytes.h"
 #include "support/test_images.h"
 
 #include <QBuffer>
@@ -154,9 +155,7 @@ protected:
     QString write(const QString& name, const QByteArray& bytes)
     {
         const QString path = tmp.path() + u'/' + name;
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        EXPECT_EQ(f.write(bytes), bytes.size());
+        writeAll(path, bytes);
         return path;
     }
 

@@ -1,5 +1,6 @@
 #include "store/image_import.h"
 #include "store/library.h"
+#include "support/file_bytes.h"
 #include "support/log_capture.h"
 #include "support/scoped_env.h"
 #include "support/test_images.h"
@@ -232,9 +233,7 @@ protected:
     QString write(const QString& name, const QByteArray& bytes)
     {
         const QString path = tmp.path() + u'/' + name;
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        EXPECT_EQ(f.write(bytes), bytes.size());
+        writeAll(path, bytes);
         return path;
     }
 
