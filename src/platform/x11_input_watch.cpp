@@ -4,6 +4,7 @@
 #include "platform/native_pixels.h"
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <limits>
 #include <xcb/xinput.h>
 
@@ -208,19 +209,24 @@ void X11InputWatch::readPointer(unsigned int sequence) const
 
 const X11InputWatch::PointerState& X11InputWatch::pointer() const
 {
-    // Calls within a few milliseconds belong to one frame; the gap between frames tells a quiet
-    // string from a busy one.
+    // Calls within a few milliseconds belong to one frame; the gaps between frames tell a quiet
+    // string from a busy one. The middle one of the last three decides: on a loaded machine a
+    // late frame is followed by an early one (the timer keeps its beat), and neither a single
+    // late frame of a busy string nor a single early one of a quiet string changes its kind.
     const qint64 sinceCall = lastCall_.isValid() ? lastCall_.elapsed() : std::numeric_limits<qint64>::max();
     if (sinceCall >= pointerLifeMs) {
-        frameGap_ = sinceCall;
+        std::rotate(frameGaps_.rbegin(), frameGaps_.rbegin() + 1, frameGaps_.rend());
+        frameGaps_[0] = sinceCall;
         lastCall_.start();
     }
+    std::array<qint64, 3> gaps = frameGaps_;
+    std::nth_element(gaps.begin(), gaps.begin() + 1, gaps.end());
+    const qint64 frameGap = gaps[1];
     // A raw event waits in Qt's queue until the event loop comes round, and a frame may run first:
     // then the cache would miss a short key tap, or the last step of a drag, that the frame should
     // see. A string running 10 frames a second or more (held, moving, near the pointer, lit) draws
-    // far more than one round trip costs, so it asks; the quiet string's 5 and 2 do not. The
-    // margin keeps a busy string asking through a slow frame on a loaded machine.
-    const bool eventDriven = xiOpcode_ && frameGap_ >= busyFrameMs;
+    // far more than one round trip costs, so it asks; the quiet string's 5 and 2 do not.
+    const bool eventDriven = xiOpcode_ && frameGap >= busyFrameMs;
     if (pointerAge_.isValid()) {
         if (eventDriven ? !inputSince_ : pointerAge_.elapsed() < pointerLifeMs) return pointer_;
     }

@@ -26,6 +26,7 @@
 #include <QObject>
 #include <QPoint>
 #include <Qt>
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -84,8 +85,8 @@ private:
     mutable bool motionSelected_ = false;
     mutable bool inputSince_ = true; // input seen since the last pointer query
     mutable PointerState pointer_;
-    mutable QElapsedTimer pointerAge_; // never asked yet while invalid
-    mutable QElapsedTimer lastCall_;   // the first call of the current frame
-    mutable qint64 frameGap_ = 0;      // ms between the last two frames that asked
+    mutable QElapsedTimer pointerAge_;          // never asked yet while invalid
+    mutable QElapsedTimer lastCall_;            // the first call of the current frame
+    mutable std::array<qint64, 3> frameGaps_{}; // ms between the last frames that asked, newest first
     mutable int roundTrips_ = 0;
 };
