@@ -31,13 +31,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListWidget>
-#include <QSaveFile>
+#include <QFile>
 #include <QScreen>
 #include <QTimeZone>
 #include <QWindow>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 App::App(Desktop& desktop, WindowSystem& windows, QObject* parent)
     : App(desktop, windows, std::make_unique<XdgAutostart>(), parent)
@@ -275,7 +276,7 @@ void App::tick()
     // Find My String's few seconds in front end on time, not at the next activity.
     if (quiet && now >= frontUntil && desktop_.reportsActivity()) sleepUntilActivity();
     paceNextFrame();
-    writeStatus();
+    writeStatus(true);
 }
 
 void App::settingsChanged(const QString& key)
@@ -367,9 +368,20 @@ QJsonObject windowStatus(const QWidget& window)
 
 } // namespace
 
-void App::writeStatus()
+void App::writeStatus(bool fromFrame)
 {
     if (statusFile_.isEmpty() || !view) return;
+    // The frames of a breeze move every card: writing each would cost more than drawing it.
+    // A frame left out is written a moment later, also when no frame follows it.
+    constexpr qint64 unattendedMs = 250;
+    if (fromFrame && view->unattended() && statusAge_.isValid() && statusAge_.elapsed() < unattendedMs) {
+        if (!statusDue_) {
+            statusDue_ = true;
+            QTimer::singleShot(unattendedMs - statusAge_.elapsed(), this, [this] { writeStatus(); });
+        }
+        return;
+    }
+    statusDue_ = false;
     QJsonObject o;
     o["hz"] = hz;
     o["asleep"] = asleep;
@@ -420,9 +432,14 @@ void App::writeStatus()
     const QByteArray json = QJsonDocument(o).toJson(QJsonDocument::Compact);
     if (json == lastStatus_) return;
     lastStatus_ = json;
-    QSaveFile f(statusFile_);
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(json);
-        f.commit();
+    statusAge_.start();
+    // Written beside and renamed over, so a reader never sees half a file; not synced to disk,
+    // which would cost more than the frame that changed it (the file lives only as long as the
+    // run that reads it).
+    const QString part = statusFile_ + QStringLiteral(".part");
+    QFile f(part);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(json) == json.size()) {
+        f.close();
+        std::rename(QFile::encodeName(part).constData(), QFile::encodeName(statusFile_).constData());
     }
 }

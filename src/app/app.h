@@ -117,7 +117,9 @@ private:
     void requestLocationIfNeeded();
     void setInFront(bool front);
     void updateInputShape();
-    void writeStatus();
+    /// Writes the status file if it changed; from a frame of an unattended string (a breeze), at
+    /// most a few times a second.
+    void writeStatus(bool fromFrame = false);
 
     Desktop& desktop_;
     std::unique_ptr<LoginItem> login_;
@@ -133,6 +135,8 @@ private:
     bool inFront_ = false;
     QString statusFile_;
     QByteArray lastStatus_;
+    QElapsedTimer statusAge_; ///< since the status file was last written
+    bool statusDue_ = false;  ///< a frame's status waits to be written
     std::unique_ptr<PhotoLibrary> photoLibrary_; // outlives the job that reads it
     std::unique_ptr<OnThisDayJob> otdJob_;
     QTimer otdTimer_;

@@ -21,6 +21,9 @@ public:
     virtual double uptime() const = 0;
     /// The wall-clock date and time, in the user's time zone.
     virtual QDateTime now() const = 0;
+    /// The wall clock as milliseconds since 1970-01-01 UTC: what `now()` says, without working
+    /// out the time zone (which frames that only compare instants need not pay for).
+    virtual qint64 msecsSinceEpoch() const { return now().toMSecsSinceEpoch(); }
     /// Seconds since the last keyboard or pointer input anywhere on the desktop.
     virtual double secondsSinceInput() const = 0;
     /// Where the pointer is.

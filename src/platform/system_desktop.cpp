@@ -19,6 +19,11 @@ QDateTime SystemDesktop::now() const
     return QDateTime::currentDateTime();
 }
 
+qint64 SystemDesktop::msecsSinceEpoch() const
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
 double SystemDesktop::secondsSinceInput() const
 {
     return 0;

@@ -14,6 +14,7 @@ public:
 
     double uptime() const override;
     QDateTime now() const override;
+    qint64 msecsSinceEpoch() const override;
     double secondsSinceInput() const override;
     QPoint pointerPos() const override;
     Qt::KeyboardModifiers modifiers() const override;

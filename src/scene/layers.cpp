@@ -2,6 +2,7 @@
 
 #include "cards/fonts.h"
 #include "scene/ornaments.h"
+#include "scene/rope_stroke.h"
 #include "scene/sprites.h"
 #include "store/config.h"
 #include "store/palettes.h"
@@ -71,23 +72,35 @@ void drawStringLayers(QPainter& p, const StringState& s)
         p.restore();
     }
 
-    p.save();
-    p.translate(0, 2.5);
-    p.setPen(roundPen(QColor::fromRgbF(0, 0, 0, 0.16f), h + 1.6));
-    p.drawPath(path);
-    p.restore();
-
-    p.save();
-    if (s.clock.festival == Festival::holi) {
-        for (int i = 0; i + 1 < StringState::n; ++i) {
-            p.setPen(roundPen(holiColors[size_t(i / 4) % holiColors.size()].color(), h));
-            p.drawLine(s.rope.pts[size_t(i)], s.rope.pts[size_t(i + 1)]);
-        }
-    } else {
-        p.setPen(roundPen(stringColor(cfg().stringColor).color(), h));
+    const QColor shadow = QColor::fromRgbF(0, 0, 0, 0.16f);
+    const QPointF shadowOffset(0, 2.5);
+    const bool holi = s.clock.festival == Festival::holi;
+    // The shadow and the twine with the string's own rasteriser (see drawRopeStrokes), else
+    // stroked by QPainter. One straight piece per curve: the curves are nearly straight between
+    // the rope's points, and QPainter's own stroke of them lands on the same pixels.
+    const bool drawn = !holi && drawCaches() && paintsPixels(p) &&
+                       drawRopeStrokes(p, s.rope.ropeLine(1),
+                                       {{shadow, h + 1.6, shadowOffset},
+                                        {stringColor(cfg().stringColor).color(), h, QPointF()}});
+    if (!drawn) {
+        p.save();
+        p.translate(shadowOffset);
+        p.setPen(roundPen(shadow, h + 1.6));
         p.drawPath(path);
+        p.restore();
+
+        p.save();
+        if (holi) {
+            for (int i = 0; i + 1 < StringState::n; ++i) {
+                p.setPen(roundPen(holiColors[size_t(i / 4) % holiColors.size()].color(), h));
+                p.drawLine(s.rope.pts[size_t(i)], s.rope.pts[size_t(i + 1)]);
+            }
+        } else {
+            p.setPen(roundPen(stringColor(cfg().stringColor).color(), h));
+            p.drawPath(path);
+        }
+        p.restore();
     }
-    p.restore();
 
     p.save();
     p.translate(0, -0.22 * h);

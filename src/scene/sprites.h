@@ -10,9 +10,9 @@
 #include <utility>
 
 /// Whether the scene draws its many small repeated drawings and its turned cards from images
-/// made once (the default) or draws everything afresh on every frame. Both look the same to
-/// within a few levels at the edges of small shapes; drawing afresh is there to check that,
-/// and to compare the cost.
+/// made once, and the string's wide strokes with its own rasteriser (the default), or draws
+/// everything afresh with QPainter on every frame. Both look the same to within a few levels at
+/// the edges of small shapes; drawing afresh is there to check that, and to compare the cost.
 bool drawCaches();
 void setDrawCaches(bool on);
 /// Whether `p` paints pixels (an image or a window) that a cached image can be copied onto: a

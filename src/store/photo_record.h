@@ -20,6 +20,12 @@ inline ReferenceSeconds toReferenceSeconds(const QDateTime& t)
 {
     return double(referenceDate().msecsTo(t)) / 1000.0;
 }
+/// The same from milliseconds since 1970-01-01 UTC.
+inline ReferenceSeconds referenceSecondsFromEpoch(qint64 msecsSinceEpoch)
+{
+    constexpr qint64 referenceEpochMs = 978307200000; // 2001-01-01 00:00:00 UTC
+    return double(msecsSinceEpoch - referenceEpochMs) / 1000.0;
+}
 inline QDateTime fromReferenceSeconds(ReferenceSeconds s)
 {
     return referenceDate().addMSecs(qint64(std::llround(s * 1000.0))).toLocalTime();

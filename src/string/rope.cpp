@@ -126,6 +126,23 @@ QPainterPath Rope::ropePath() const
     return path;
 }
 
+QPolygonF Rope::ropeLine(int pieces) const
+{
+    QPolygonF line;
+    line.reserve(qsizetype(n * pieces + 2));
+    line << pts[0];
+    for (int k = 1; k < n - 1; ++k) {
+        if (isNail(k)) line << pts[k];
+        const QPointF from = line.back(), control = pts[k], to = (pts[k] + pts[k + 1]) * 0.5;
+        for (int i = 1; i <= pieces; ++i) {
+            const double t = double(i) / pieces, u = 1 - t;
+            line << u * u * from + 2 * u * t * control + t * t * to;
+        }
+    }
+    line << pts[n - 1];
+    return line;
+}
+
 std::optional<int> Rope::nearestPoint(QPointF p, double r) const
 {
     int best = 0;

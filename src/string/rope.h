@@ -2,6 +2,7 @@
 
 #include <QPainterPath>
 #include <QPointF>
+#include <QPolygonF>
 #include <QRectF>
 #include <QSizeF>
 
@@ -60,6 +61,8 @@ public:
     bool isNail(int index) const { return pins.count(index) != 0; }
     /// The smooth open path through the points, with a sharp corner at each middle nail.
     QPainterPath ropePath() const;
+    /// The same line as `ropePath`, each of its curves cut into `pieces` straight pieces.
+    QPolygonF ropeLine(int pieces) const;
     /// The rope point nearest `p` (lowest index on a tie), none when farther than `r`.
     std::optional<int> nearestPoint(QPointF p, double r) const;
     /// The largest distance any point moved in the last step.

@@ -3,6 +3,9 @@
 #include <QColor>
 #include <QImage>
 
+#include <algorithm>
+#include <cstdlib>
+
 /// Left half red, right half blue: which way up an image came out can be read from it.
 inline QImage halves(int width, int height)
 {
@@ -22,4 +25,31 @@ inline bool isRed(QRgb c)
 inline bool isBlue(QRgb c)
 {
     return qBlue(c) > 200 && qRed(c) < 60 && qGreen(c) < 60;
+}
+
+/// The difference of two premultiplied images, channel by channel.
+struct Difference
+{
+    int worst = 0;    ///< the largest difference of one channel, 0…255
+    double share = 0; ///< the share of pixels differing by more than 6 in some channel
+};
+
+/// How far two images of the same size differ.
+inline Difference compare(const QImage& a, const QImage& b)
+{
+    Difference d;
+    qint64 differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const int most =
+                std::max({std::abs(qRed(pa[x]) - qRed(pb[x])), std::abs(qGreen(pa[x]) - qGreen(pb[x])),
+                          std::abs(qBlue(pa[x]) - qBlue(pb[x])), std::abs(qAlpha(pa[x]) - qAlpha(pb[x]))});
+            d.worst = std::max(d.worst, most);
+            differing += most > 6;
+        }
+    }
+    d.share = double(differing) / (double(a.width()) * a.height());
+    return d;
 }

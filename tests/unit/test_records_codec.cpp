@@ -290,3 +290,19 @@ TEST(RecordsCodec, TextWithUnpairedSurrogatesRoundTrips)
         EXPECT_EQ(back->front().caption, c.text) << c.written;
     }
 }
+
+TEST(ReferenceSeconds, FromTheEpochAgreesWithTheDateTime)
+{
+    // The frame clock counts from milliseconds since 1970; stored dates from 2001 in UTC. Both
+    // must name the same instant, before and after the reference date and in a local zone.
+    const QDateTime instants[] = {
+        referenceDate(),
+        QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC),
+        QDateTime(QDate(2026, 12, 16), QTime(1, 2, 3, 456), Qt::UTC),
+        QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999), Qt::LocalTime),
+    };
+    for (const QDateTime& t : instants)
+        EXPECT_EQ(referenceSecondsFromEpoch(t.toMSecsSinceEpoch()), toReferenceSeconds(t))
+            << t.toString(Qt::ISODateWithMs).toStdString();
+    EXPECT_EQ(referenceSecondsFromEpoch(referenceDate().toMSecsSinceEpoch()), 0.0);
+}

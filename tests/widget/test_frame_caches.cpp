@@ -2,39 +2,12 @@
 // to within the edges of the small shapes, still or at the turn of the density.
 #include "scene/sprites.h"
 #include "string_fixture.h"
+#include "support/test_images.h"
 
 #include <QImage>
 #include <QPainter>
 
-#include <algorithm>
-#include <cstdlib>
-
 namespace {
-
-struct Difference
-{
-    int worst = 0;    ///< the largest difference of one channel, 0…255
-    double share = 0; ///< the share of pixels differing by more than 6 in some channel
-};
-
-Difference compare(const QImage& a, const QImage& b)
-{
-    Difference d;
-    qint64 differing = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            const int most =
-                std::max({std::abs(qRed(pa[x]) - qRed(pb[x])), std::abs(qGreen(pa[x]) - qGreen(pb[x])),
-                          std::abs(qBlue(pa[x]) - qBlue(pb[x])), std::abs(qAlpha(pa[x]) - qAlpha(pb[x]))});
-            d.worst = std::max(d.worst, most);
-            differing += most > 6;
-        }
-    }
-    d.share = double(differing) / (double(a.width()) * a.height());
-    return d;
-}
 
 class FrameCaches : public PhotoStringFixture
 {

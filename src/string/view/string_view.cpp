@@ -116,7 +116,7 @@ QScreen* StringView::hostScreen() const
 
 ReferenceSeconds StringView::wallNow() const
 {
-    return toReferenceSeconds(desktop_.now());
+    return referenceSecondsFromEpoch(desktop_.msecsSinceEpoch());
 }
 
 void StringView::resizeEvent(QResizeEvent* event)
@@ -155,11 +155,20 @@ void StringView::paintEvent(QPaintEvent* event)
     if (isWindow()) p.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect& r : dirty)
         p.drawImage(r, frame_, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
-    updateDrawnRegion();
+    updateDrawnRegion(!relaxedRegion_);
 }
 
-void StringView::updateDrawnRegion()
+void StringView::updateDrawnRegion(bool force)
 {
+    // Working the region out takes the union of some hundreds of boxes, and a new input shape
+    // costs the X server too: a breeze would pay both at every frame.
+    constexpr qint64 relaxedMs = 250;
+    if (!force && regionAge_.isValid() && regionAge_.elapsed() < relaxedMs) {
+        regionPending_ = true;
+        return;
+    }
+    regionPending_ = false;
+    regionAge_.start();
     const QRegion r = SceneRenderer::drawnRegion(state_);
     if (r != drawnRegion_) {
         drawnRegion_ = r;

@@ -47,6 +47,8 @@ public:
     void setInFront(bool front);
     /// The region the view drew into at its last paint (what should take pointer input).
     QRegion drawnRegion() const { return drawnRegion_; }
+    /// The pointer has not been near the string for a while: nobody is about to touch it.
+    bool unattended() const { return relaxedRegion_; }
 
     SceneRenderer& renderer() { return renderer_; }
     StringMenu& menu() { return menu_; }
@@ -90,7 +92,11 @@ protected:
 private:
     QPointF trackedPointer(bool busyHand) const;
     void handleNotification(const QString& name);
-    void updateDrawnRegion();
+    /// Works out the drawn region after a paint. While the pointer has not been near the string
+    /// for a while (the breeze, lights far from the pointer), at most a few times a second: a
+    /// click needs the pointer there first, which makes the next frame exact again, and the
+    /// input shape is all the region is for.
+    void updateDrawnRegion(bool force = true);
 
     Desktop& desktop_;
     StringState state_;
@@ -99,6 +105,9 @@ private:
     StringMenu menu_;
     QRegion drawnRegion_;
     QRegion lastPainted_;        ///< where the scene painted at the last frame of the tick
+    bool relaxedRegion_ = false; ///< the drawn region may lag behind the frames for a moment
+    bool regionPending_ = false; ///< a frame painted since the drawn region was last worked out
+    QElapsedTimer regionAge_;    ///< since the drawn region was last worked out
     QImage frame_;               ///< the scene as last painted
     QTimer* ownTimer_ = nullptr; ///< the demo string's own frame timer
     FramePacer ownPacer_;        ///< keeps the demo's timer at 60 frames a second

@@ -56,6 +56,7 @@ double StringView::tick(double hz)
     }
     if (near || busyHand) clock.lastNear = clock.time;
     clock.awake = clock.time - clock.lastNear < SceneClock::awakeSeconds;
+    relaxedRegion_ = !clock.awake;
 
     const double target = clock.lightTarget(cfg().lights);
     bool ambient = !s.particles.particles.empty() || clock.breeze > 0.01 || s.toast.has_value() ||
@@ -97,6 +98,8 @@ double StringView::tick(double hz)
         // The last frame drew swinging cards at the nearest step of their angle: now that they
         // have stopped, one more frame draws them exactly where they rest.
         if (renderer_.drewStepped()) update(lastPainted_);
+        // The region of the frames that lagged behind, now that they have stopped.
+        if (regionPending_) updateDrawnRegion();
         return near ? FrameRate::full : FrameRate::quiet;
     }
 

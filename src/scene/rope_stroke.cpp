@@ -1,0 +1,227 @@
+#include "scene/rope_stroke.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTransform>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Columns copied to the painter in one piece: each piece spans only the rows its part of the
+// line reaches, so the copies cover little more than the strokes themselves.
+constexpr int pieceColumns = 64;
+// Larger bands than this (a string stretched over a vast screen) are left to QPainter.
+constexpr qint64 largestBand = 16 << 20;
+
+/// The scratch space of one painting thread, kept between frames.
+struct Band
+{
+    std::vector<quint32> pixels;  // premultiplied ARGB, all transparent between calls
+    std::vector<float> coverage;  // of the layer being drawn, all zero between calls
+    std::vector<int> top, bottom; // rows touched in each column (bottom < top: none)
+    int width = 0, height = 0;
+
+    void reserve(int w, int h)
+    {
+        const size_t n = size_t(w) * size_t(h);
+        if (pixels.size() < n) {
+            pixels.assign(n, 0);
+            coverage.assign(n, 0.f);
+        }
+        if (top.size() < size_t(w)) {
+            top.resize(size_t(w));
+            bottom.resize(size_t(w));
+        }
+        width = w;
+        height = h;
+        std::fill_n(top.begin(), w, h);
+        std::fill_n(bottom.begin(), w, -1);
+    }
+};
+
+thread_local Band band;
+
+// Each channel of a premultiplied colour times `k` / 255, rounded; two channels at a time.
+inline quint32 multiplied(quint32 c, quint32 k)
+{
+    quint32 redBlue = (c & 0xff00ff) * k;
+    redBlue = ((redBlue + ((redBlue >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    quint32 alphaGreen = ((c >> 8) & 0xff00ff) * k;
+    alphaGreen = (alphaGreen + ((alphaGreen >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return alphaGreen | redBlue;
+}
+
+// How much of a pixel lies on the near side of a line at `s` from its centre (negative: the
+// centre is beyond it), for a line whose normal has components `a` >= `b` >= 0 (`a` at least
+// 0.7): the pixel's area swept as the line moves across it, linear where the line crosses two
+// opposite sides and quadratic near the corners.
+inline float halfPlane(float s, float a, float b)
+{
+    const float h = 0.5f * (a + b), k = 0.5f * (a - b);
+    if (s <= -h) return 0.f;
+    if (s >= h) return 1.f;
+    if (s < -k) return (s + h) * (s + h) / (2 * a * b);
+    if (s > k) return 1.f - (h - s) * (h - s) / (2 * a * b);
+    return 0.5f + s / a;
+}
+
+// How much of a pixel a band `2 * r` wide covers at `dist` from its centre line, the band
+// running across the normal (a, b).
+inline float coverageAt(float dist, float r, float a, float b)
+{
+    return std::clamp(halfPlane(r - dist, a, b) - halfPlane(-r - dist, a, b), 0.f, 1.f);
+}
+
+// Marks each pixel within reach of the segments with the largest coverage any of them gives it.
+// Each column of a segment is searched only across the rows its line passes (its ends' rows
+// beyond them), which keeps a long level segment from searching a tall box.
+void cover(Band& b, const std::vector<QPointF>& pts, QPointF shift, double r)
+{
+    const double reach = r + 1;
+    const float rf = float(r);
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        const QPointF a = pts[i] + shift, e = pts[i + 1] + shift;
+        const QPointF d = e - a;
+        const double lengthSquared = QPointF::dotProduct(d, d);
+        const float dx = float(d.x()), dy = float(d.y());
+        const float inverseLength = lengthSquared > 0 ? float(1 / lengthSquared) : 0.f;
+        // The pixel's extent across the segment, from the segment's direction.
+        const double length = std::sqrt(lengthSquared);
+        const float na = length > 0 ? float(std::max(std::abs(d.x()), std::abs(d.y())) / length) : 1.f;
+        const float nb = length > 0 ? float(std::min(std::abs(d.x()), std::abs(d.y())) / length) : 0.f;
+        const double left = std::min(a.x(), e.x()), right = std::max(a.x(), e.x());
+        const int x0 = std::max(0, int(std::floor(left - reach)));
+        const int x1 = std::min(b.width - 1, int(std::ceil(right + reach)));
+        // Rows a column must search: the line's height there, and the reach measured across a
+        // sloping line. A steep segment searches its whole height.
+        const bool steep = std::abs(d.x()) < 1e-6 || std::abs(d.y()) > 4 * std::abs(d.x());
+        const double slope = steep ? 0 : d.y() / d.x();
+        const double across = reach * std::sqrt(1 + slope * slope);
+        const double boxTop = std::min(a.y(), e.y()) - reach, boxBottom = std::max(a.y(), e.y()) + reach;
+        for (int x = x0; x <= x1; ++x) {
+            double lo = boxTop, hi = boxBottom;
+            if (!steep) {
+                const double cx = std::clamp(x + 0.5, left, right);
+                const double cy = a.y() + slope * (cx - a.x());
+                lo = std::max(boxTop, cy - across);
+                hi = std::min(boxBottom, cy + across);
+            }
+            const int y0 = std::max(0, int(std::floor(lo)));
+            const int y1 = std::min(b.height - 1, int(std::ceil(hi)));
+            if (y1 < y0) continue;
+            b.top[size_t(x)] = std::min(b.top[size_t(x)], y0);
+            b.bottom[size_t(x)] = std::max(b.bottom[size_t(x)], y1);
+            const float px = float(x + 0.5 - a.x());
+            float* column = b.coverage.data() + size_t(x);
+            for (int y = y0; y <= y1; ++y) {
+                const float py = float(y + 0.5 - a.y());
+                const float t = std::clamp((px * dx + py * dy) * inverseLength, 0.f, 1.f);
+                const float ox = px - dx * t, oy = py - dy * t;
+                float& at = column[size_t(y) * size_t(b.width)];
+                at = std::max(at, coverageAt(std::sqrt(ox * ox + oy * oy), rf, na, nb));
+            }
+        }
+    }
+}
+
+// Lays the colour over the band where the layer covers it, and clears the coverage.
+void paintLayer(Band& b, const QColor& color)
+{
+    // The colour at each level of coverage.
+    std::array<quint32, 256> shade;
+    const QRgb premultiplied = qPremultiply(color.rgba());
+    for (quint32 k = 0; k < shade.size(); ++k)
+        shade[k] = multiplied(premultiplied, k);
+    for (int x = 0; x < b.width; ++x) {
+        for (int y = b.top[size_t(x)]; y <= b.bottom[size_t(x)]; ++y) {
+            const size_t at = size_t(y) * size_t(b.width) + size_t(x);
+            const float cov = b.coverage[at];
+            if (cov <= 0.f) continue;
+            b.coverage[at] = 0.f;
+            const quint32 src = shade[size_t(cov * 255.f + 0.5f)];
+            const quint32 dst = b.pixels[at];
+            b.pixels[at] = dst == 0 ? src : src + multiplied(dst, 255 - qAlpha(src));
+        }
+    }
+}
+
+} // namespace
+
+bool drawRopeStrokes(QPainter& p, const QPolygonF& line, std::initializer_list<StrokeLayer> layers)
+{
+    if (line.size() < 2 || layers.size() == 0) return true;
+    // Device pixels are worked out from the painter's transform, which may only move and scale
+    // evenly (a screen's pixel ratio).
+    const QTransform device = p.deviceTransform();
+    if (device.type() > QTransform::TxScale || device.m11() <= 0 ||
+        std::abs(device.m11() - device.m22()) > 1e-9)
+        return false;
+    if (p.worldTransform().type() > QTransform::TxTranslate) return false;
+    // Then the scale is the device's own pixel ratio: the images are copied with it, one image
+    // pixel to one device pixel.
+    const double scale = device.m11();
+
+    std::vector<QPointF> pts;
+    pts.reserve(size_t(line.size()));
+    for (const QPointF& q : line)
+        pts.push_back(device.map(q));
+    double margin = 0;
+    for (const StrokeLayer& l : layers)
+        margin = std::max(margin, l.width * scale / 2 + std::hypot(l.offset.x(), l.offset.y()) * scale + 2);
+    double left = pts.front().x(), right = left, top = pts.front().y(), bottom = top;
+    for (const QPointF& q : pts) {
+        left = std::min(left, q.x());
+        right = std::max(right, q.x());
+        top = std::min(top, q.y());
+        bottom = std::max(bottom, q.y());
+    }
+    // Only where the painter can paint: within the device, and within its clip (the frame's
+    // changed region).
+    const QPaintDevice* dev = p.device();
+    const double devicePixels = dev->devType() == QInternal::Widget ? dev->devicePixelRatio() : 1.0;
+    QRect area =
+        QRectF(QPointF(left - margin, top - margin), QPointF(right + margin, bottom + margin))
+            .toAlignedRect()
+            .intersected(QRect(0, 0, int(dev->width() * devicePixels), int(dev->height() * devicePixels)));
+    if (p.hasClipping()) area = area.intersected(device.mapRect(p.clipBoundingRect()).toAlignedRect());
+    if (area.isEmpty()) return true;
+    if (qint64(area.width()) * area.height() > largestBand) return false;
+
+    Band& b = band;
+    b.reserve(area.width(), area.height());
+    for (QPointF& q : pts)
+        q -= QPointF(area.topLeft());
+    for (const StrokeLayer& l : layers) {
+        cover(b, pts, l.offset * scale, l.width * scale / 2);
+        paintLayer(b, l.color);
+    }
+
+    // Copied piece by piece with the world transform left out: the band is in device pixels.
+    // The image borrows the band's pixels (its own ratio set in place, so nothing is copied).
+    QImage shown(reinterpret_cast<uchar*>(b.pixels.data()), b.width, b.height, qsizetype(b.width) * 4,
+                 QImage::Format_ARGB32_Premultiplied);
+    shown.setDevicePixelRatio(scale);
+    p.save();
+    p.setWorldTransform(QTransform());
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    for (int x0 = 0; x0 < b.width; x0 += pieceColumns) {
+        const int x1 = std::min(b.width, x0 + pieceColumns);
+        int rowTop = b.height, rowBottom = -1;
+        for (int x = x0; x < x1; ++x) {
+            rowTop = std::min(rowTop, b.top[size_t(x)]);
+            rowBottom = std::max(rowBottom, b.bottom[size_t(x)]);
+        }
+        if (rowBottom < rowTop) continue;
+        const QRect source(x0, rowTop, x1 - x0, rowBottom - rowTop + 1);
+        p.drawImage(QPointF(area.x() + x0, area.y() + rowTop) / scale, shown, source);
+        for (int x = x0; x < x1; ++x)
+            for (int y = b.top[size_t(x)]; y <= b.bottom[size_t(x)]; ++y)
+                b.pixels[size_t(y) * size_t(b.width) + size_t(x)] = 0;
+    }
+    p.restore();
+    return true;
+}

@@ -1,0 +1,140 @@
+// The string's own stroke rasteriser against QPainter's strokes of the same lines: the same
+// pixels to within the anti-aliased edge, inside the painter's clip only, nothing left behind
+// from one call to the next.
+#include "scene/rope_stroke.h"
+#include "support/test_images.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QColor shadow = QColor::fromRgbF(0, 0, 0, 0.16f);
+const QColor twine(139, 94, 60);
+
+QImage blank(double ratio)
+{
+    QImage image(QSize(360, 200) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// The shadow a little below, the twine over it, as the string is drawn.
+QImage ours(const QPolygonF& line, double width, double ratio, const QRect& clip = {})
+{
+    QImage image = blank(ratio);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!clip.isNull()) p.setClipRect(clip);
+    EXPECT_TRUE(drawRopeStrokes(p, line, {{shadow, width + 1.6, QPointF(0, 2.5)}, {twine, width, QPointF()}}));
+    return image;
+}
+
+QImage qts(const QPolygonF& line, double width, double ratio)
+{
+    QImage image = blank(ratio);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
+    p.translate(0, 2.5);
+    p.setPen(QPen(shadow, width + 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(line);
+    p.translate(0, -2.5);
+    p.setPen(QPen(twine, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(line);
+    return image;
+}
+
+// A sagging line through `points` points across the image, as the rope hangs.
+QPolygonF sag(double depth, double tilt, int points = 30)
+{
+    QPolygonF line;
+    for (int i = 0; i < points; ++i) {
+        const double t = double(i) / (points - 1);
+        line << QPointF(20 + 320 * t, 40 + depth * 4 * t * (1 - t) + tilt * t);
+    }
+    return line;
+}
+
+TEST(RopeStroke, DrawsWhatQPainterDrawsToWithinTheEdge)
+{
+    struct Case
+    {
+        const char* name;
+        QPolygonF line;
+    };
+    const Case lines[] = {
+        {"level", QPolygonF{QPointF(20, 60.5), QPointF(340, 60.5)}},
+        // Nearly level edges are the ones QPainter's rasteriser is slowest with.
+        {"gently sloping", QPolygonF{QPointF(20, 50), QPointF(340, 56.4)}},
+        {"steep", QPolygonF{QPointF(100, 20), QPointF(130, 180)}},
+        {"upright", QPolygonF{QPointF(180.5, 20), QPointF(180.5, 180)}},
+        {"sagging", sag(110, 12)},
+        // A nail: two straight runs meeting at a sharp corner.
+        {"corner", QPolygonF{QPointF(20, 40), QPointF(180, 150), QPointF(340, 30)}},
+    };
+    for (const Case& c : lines)
+        for (double width : {0.6, 2.2, 6.0})
+            for (double ratio : {1.0, 2.0}) {
+                const Difference d = compare(ours(c.line, width, ratio), qts(c.line, width, ratio));
+                const std::string where = std::string(c.name) + ", width " + std::to_string(width) +
+                                          ", density " + std::to_string(ratio);
+                EXPECT_LE(d.worst, 48) << where;
+                EXPECT_LT(d.share, 0.004) << where;
+            }
+}
+
+TEST(RopeStroke, TheTwineCoversItsMiddleAndTheShadowLiesBelowIt)
+{
+    const QImage image = ours(QPolygonF{QPointF(20, 60), QPointF(340, 60)}, 2.2, 1);
+    EXPECT_EQ(image.pixel(180, 59), twine.rgba()) << "the twine's middle row is its own colour";
+    // Below the twine only the shadow: black at 16 %.
+    const QRgb below = image.pixel(180, 62);
+    EXPECT_NEAR(qAlpha(below), 0.16 * 255, 3);
+    EXPECT_EQ(qRed(below), 0);
+    EXPECT_EQ(image.pixel(180, 70), 0u) << "nothing beyond the shadow";
+    EXPECT_EQ(image.pixel(5, 59), 0u) << "nothing past the round end";
+}
+
+TEST(RopeStroke, PaintsOnlyInsideTheClipAndLeavesNothingForTheNextCall)
+{
+    const QPolygonF line = sag(110, 12);
+    const QRect clip(100, 0, 80, 200);
+    const QImage clipped = ours(line, 2.2, 1, clip);
+    const QImage whole = ours(line, 2.2, 1);
+    int inside = 0;
+    for (int y = 0; y < clipped.height(); ++y)
+        for (int x = 0; x < clipped.width(); ++x) {
+            if (clip.contains(x, y)) {
+                EXPECT_EQ(clipped.pixel(x, y), whole.pixel(x, y)) << x << ", " << y;
+                inside += qAlpha(whole.pixel(x, y)) > 0;
+            } else {
+                ASSERT_EQ(clipped.pixel(x, y), 0u) << "outside the clip at " << x << ", " << y;
+            }
+        }
+    EXPECT_GT(inside, 100);
+
+    // A level line after the sagging one: none of the sagging line's pixels come back with it.
+    const QPolygonF level{QPointF(20, 190), QPointF(340, 190)};
+    const QImage after = ours(level, 2.2, 1);
+    for (int y = 0; y < 180; ++y)
+        for (int x = 0; x < after.width(); ++x)
+            ASSERT_EQ(after.pixel(x, y), 0u) << "left over at " << x << ", " << y;
+}
+
+TEST(RopeStroke, ATurnedPainterIsLeftToQPainter)
+{
+    QImage image = blank(1);
+    QPainter p(&image);
+    p.rotate(10);
+    EXPECT_FALSE(drawRopeStrokes(p, sag(110, 0), {{twine, 2.2, QPointF()}}));
+    p.end();
+    EXPECT_EQ(compare(image, blank(1)).worst, 0) << "nothing drawn";
+}
+
+} // namespace
