@@ -4,10 +4,12 @@
 // Run: build/bench/strandel_bench --benchmark_filter=Scene
 #include "platform/desktop.h"
 #include "scene/inline_raster.h"
+#include "scene/scene_renderer.h"
 #include "store/config.h"
 #include "store/defaults.h"
 #include "string/view/string_view.h"
 
+#include "alloc_count.h"
 #include "bench_app.h"
 #include <QImage>
 #include <QPainter>
@@ -30,6 +32,14 @@ void turnedCardCounters(benchmark::State& state, const TurnedCards& turned)
     state.counters["card_MB"] = double(turned.bytes()) / (1 << 20);
 }
 
+// How many blocks the frames asked the allocator for, on average (malloc, calloc, realloc and
+// operator new, on every thread).
+void allocCounters(benchmark::State& state, const AllocCount::Scope& counted)
+{
+    state.counters["allocs_per_frame"] =
+        double(counted.calls()) / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+
 struct Scene
 {
     QTemporaryDir dir;
@@ -37,11 +47,13 @@ struct Scene
     StillDesktop desktop;
     std::unique_ptr<StringView> view;
 
-    Scene()
+    /// Lit and at Christmas, or (`dressed` false) with lights and festivals off, as a string
+    /// usually hangs in the daytime.
+    explicit Scene(bool dressed = true)
     {
         Defaults::setShared(&store);
-        store.setValue("lights", QStringLiteral("always"));
-        store.setValue("festival", QStringLiteral("christmas"));
+        store.setValue("lights", dressed ? QStringLiteral("always") : QStringLiteral("off"));
+        store.setValue("festival", dressed ? QStringLiteral("christmas") : QStringLiteral("off"));
         reloadConfig();
         view = std::make_unique<StringView>(desktop);
         view->setGeometry(0, 0, 1440, 660);
@@ -57,8 +69,10 @@ struct Scene
             ph->spin = 2;
             view->state().photos.hang(std::move(ph));
         }
-        view->state().clock.festival = Festival::christmas;
-        view->state().clock.lightLevel = 1;
+        if (dressed) {
+            view->state().clock.festival = Festival::christmas;
+            view->state().clock.lightLevel = 1;
+        }
         for (int i = 0; i < 60; ++i)
             view->step();
     }
@@ -82,6 +96,7 @@ void BM_SceneFrame(benchmark::State& state)
     ensureBenchApplication();
     Scene scene;
     QImage frame(1440, 660, QImage::Format_ARGB32_Premultiplied);
+    const AllocCount::Scope counted;
     for (auto _ : state) {
         scene.view->step();                    // the cards keep swinging, as at 60 frames per second
         scene.view->state().particles.clear(); // Christmas snow is the next benchmark's
@@ -90,8 +105,37 @@ void BM_SceneFrame(benchmark::State& state)
         benchmark::DoNotOptimize(frame.bits());
     }
     turnedCardCounters(state, scene.view->renderer().turnedCards());
+    allocCounters(state, counted);
 }
 BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// A frame of the idle breeze as the window runs it, 20 a second: the frame tick (three steps of
+// the simulation, the regions to repaint), then the window's repaint of just those regions
+// (cleared, painted, copied into the window's backing store and flushed), with lights and
+// festivals off and nobody near.
+void BM_BreezeFrame(benchmark::State& state)
+{
+    ensureBenchApplication();
+    Scene scene(false);
+    StringView& view = *scene.view;
+    SceneClock& clock = view.state().clock;
+    clock.idle = true;
+    clock.breeze = 1;
+    clock.lastNear = clock.time - 1000;
+    view.show();
+    for (int i = 0; i < 200; ++i) { // the breeze under way
+        view.tick(20);
+        QCoreApplication::processEvents();
+    }
+    const AllocCount::Scope counted;
+    for (auto _ : state) {
+        view.tick(20);
+        QCoreApplication::processEvents();
+    }
+    turnedCardCounters(state, view.renderer().turnedCards());
+    allocCounters(state, counted);
+}
+BENCHMARK(BM_BreezeFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The same frame with the string at rest, without particles (0) and in a snowfall (170): about
 // 170 flakes in the air (new ones come while there is room) and snow lying along the string.

@@ -13,6 +13,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -55,56 +58,98 @@ QRectF toastPill(const QString& text, QPointF anchor)
     return QRectF(anchor.x() - w / 2 - 14, anchor.y() + 30, w + 28, fm.height() + 12);
 }
 
+void drawTouchBand(QPainter& p, const StringState& s)
+{
+    // In upright strips a few points wide, each reaching 20 points above and below the string's
+    // run through it and through its neighbours within 20 points: a wide stroke of the curve
+    // cost more than the string itself, and nobody sees the band's edges.
+    constexpr double reach = 20, below = 2.5;
+    constexpr int strip = 8, spread = 3; // strips within the reach each side (3 × 8 >= 20)
+    const auto& pts = s.rope.pts;
+    const int strips = std::max(1, int(std::ceil(s.size.width() / double(strip))));
+    using Range = std::pair<double, double>; // top and bottom; empty while top > bottom
+    const Range none{std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest()};
+    std::vector<Range> runs(size_t(strips), none);
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        const QPointF a = pts[i], b = pts[i + 1];
+        const double left = std::min(a.x(), b.x()), right = std::max(a.x(), b.x());
+        const int first = std::clamp(int(std::floor(left / strip)), 0, strips - 1);
+        const int last = std::clamp(int(std::floor(right / strip)), 0, strips - 1);
+        for (int k = first; k <= last; ++k) {
+            // The segment's heights at the strip's edges (or its own ends within the strip).
+            double y0 = a.y(), y1 = b.y();
+            if (right - left > 1e-9) {
+                auto yAt = [&](double x) { return a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x()); };
+                y0 = yAt(std::clamp(double(k * strip), left, right));
+                y1 = yAt(std::clamp(double((k + 1) * strip), left, right));
+            }
+            auto& [top, bottom] = runs[size_t(k)];
+            top = std::min({top, y0, y1});
+            bottom = std::max({bottom, y0, y1});
+        }
+    }
+    p.save();
+    // Written rather than blended: the frame is clear beneath the band.
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    const QColor touch = QColor::fromRgbF(1, 1, 1, 0.005f);
+    for (int k = 0; k < strips; ++k) {
+        Range r = none;
+        for (int j = std::max(0, k - spread); j <= std::min(strips - 1, k + spread); ++j) {
+            r.first = std::min(r.first, runs[size_t(j)].first);
+            r.second = std::max(r.second, runs[size_t(j)].second);
+        }
+        if (r.first > r.second) continue;
+        p.fillRect(
+            QRectF(QPointF(k * strip, r.first - reach), QPointF((k + 1) * strip, r.second + reach + below))
+                .toAlignedRect(),
+            touch);
+    }
+    p.restore();
+}
+
 void drawStringLayers(QPainter& p, const StringState& s)
 {
     const double h = cfg().thickness;
-    const QPainterPath path = s.rope.ropePath();
     p.setBrush(Qt::NoBrush);
-
-    // An all but invisible band along the string gives the desktop-level window something to
-    // catch the pointer with. In front of other windows only the string itself takes clicks.
-    if (!s.inFront || s.demo) {
-        // Nobody sees its edges, so it is stroked without anti-aliasing, which costs far less.
-        p.save();
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.setPen(roundPen(QColor::fromRgbF(1, 1, 1, 0.005f), 40));
-        p.drawPath(path);
-        p.restore();
-    }
 
     const QColor shadow = QColor::fromRgbF(0, 0, 0, 0.16f);
     const QPointF shadowOffset(0, 2.5);
+    const QColor sheen = QColor::fromRgbF(1, 1, 1, 0.2f);
+    const QPointF sheenOffset(0, -0.22 * h);
     const bool holi = s.clock.festival == Festival::holi;
-    // The shadow and the twine with the string's own rasteriser (see drawRopeStrokes), else
-    // stroked by QPainter. One straight piece per curve: the curves are nearly straight between
-    // the rope's points, and QPainter's own stroke of them lands on the same pixels.
+    // The shadow, the twine and the sheen along its top with the string's own rasteriser (see
+    // drawRopeStrokes), else stroked by QPainter. One straight piece per curve: the curves are
+    // nearly straight between the rope's points, and QPainter's own stroke of them lands on the
+    // same pixels.
     const bool drawn = !holi && drawCaches() && paintsPixels(p) &&
                        drawRopeStrokes(p, s.rope.ropeLine(1),
                                        {{shadow, h + 1.6, shadowOffset},
-                                        {stringColor(cfg().stringColor).color(), h, QPointF()}});
-    if (!drawn) {
-        p.save();
-        p.translate(shadowOffset);
-        p.setPen(roundPen(shadow, h + 1.6));
-        p.drawPath(path);
-        p.restore();
+                                        {stringColor(cfg().stringColor).color(), h, QPointF()},
+                                        {sheen, 0.3 * h, sheenOffset}});
+    if (drawn) return;
 
-        p.save();
-        if (holi) {
-            for (int i = 0; i + 1 < StringState::n; ++i) {
-                p.setPen(roundPen(holiColors[size_t(i / 4) % holiColors.size()].color(), h));
-                p.drawLine(s.rope.pts[size_t(i)], s.rope.pts[size_t(i + 1)]);
-            }
-        } else {
-            p.setPen(roundPen(stringColor(cfg().stringColor).color(), h));
-            p.drawPath(path);
-        }
-        p.restore();
-    }
+    const QPainterPath path = s.rope.ropePath();
+    p.save();
+    p.translate(shadowOffset);
+    p.setPen(roundPen(shadow, h + 1.6));
+    p.drawPath(path);
+    p.restore();
 
     p.save();
-    p.translate(0, -0.22 * h);
-    p.setPen(roundPen(QColor::fromRgbF(1, 1, 1, 0.2f), 0.3 * h));
+    if (holi) {
+        for (int i = 0; i + 1 < StringState::n; ++i) {
+            p.setPen(roundPen(holiColors[size_t(i / 4) % holiColors.size()].color(), h));
+            p.drawLine(s.rope.pts[size_t(i)], s.rope.pts[size_t(i + 1)]);
+        }
+    } else {
+        p.setPen(roundPen(stringColor(cfg().stringColor).color(), h));
+        p.drawPath(path);
+    }
+    p.restore();
+
+    p.save();
+    p.translate(sheenOffset);
+    p.setPen(roundPen(sheen, 0.3 * h));
     p.drawPath(path);
     p.restore();
 }

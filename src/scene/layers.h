@@ -14,6 +14,9 @@ class StringState;
 
 /// The touch band, the shadow, the string itself (in Holi's colours during Holi) and its sheen.
 void drawStringLayers(QPainter& p, const StringState& s);
+/// An all but invisible band, 20 points each side of the string, that gives the desktop-level
+/// window something to catch the pointer with; painted first, on a cleared frame.
+void drawTouchBand(QPainter& p, const StringState& s);
 /// The fairy-light bulbs with their glow, faded by the light level and twinkling while awake.
 void drawLights(QPainter& p, const StringState& s);
 /// The festival's ornaments between the photos: stars at Christmas, diyas at Diwali.

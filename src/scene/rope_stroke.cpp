@@ -91,6 +91,7 @@ void cover(Band& b, const std::vector<QPointF>& pts, QPointF shift, double r)
         const float inverseLength = lengthSquared > 0 ? float(1 / lengthSquared) : 0.f;
         // The pixel's extent across the segment, from the segment's direction.
         const double length = std::sqrt(lengthSquared);
+        const float inverseNorm = length > 0 ? float(1 / length) : 0.f;
         const float na = length > 0 ? float(std::max(std::abs(d.x()), std::abs(d.y())) / length) : 1.f;
         const float nb = length > 0 ? float(std::min(std::abs(d.x()), std::abs(d.y())) / length) : 0.f;
         const double left = std::min(a.x(), e.x()), right = std::max(a.x(), e.x());
@@ -100,29 +101,42 @@ void cover(Band& b, const std::vector<QPointF>& pts, QPointF shift, double r)
         // sloping line. A steep segment searches its whole height.
         const bool steep = std::abs(d.x()) < 1e-6 || std::abs(d.y()) > 4 * std::abs(d.x());
         const double slope = steep ? 0 : d.y() / d.x();
-        const double across = reach * std::sqrt(1 + slope * slope);
+        const double rowsAcross = reach * std::sqrt(1 + slope * slope);
         const double boxTop = std::min(a.y(), e.y()) - reach, boxBottom = std::max(a.y(), e.y()) + reach;
         for (int x = x0; x <= x1; ++x) {
             double lo = boxTop, hi = boxBottom;
             if (!steep) {
                 const double cx = std::clamp(x + 0.5, left, right);
                 const double cy = a.y() + slope * (cx - a.x());
-                lo = std::max(boxTop, cy - across);
-                hi = std::min(boxBottom, cy + across);
+                lo = std::max(boxTop, cy - rowsAcross);
+                hi = std::min(boxBottom, cy + rowsAcross);
             }
             const int y0 = std::max(0, int(std::floor(lo)));
             const int y1 = std::min(b.height - 1, int(std::ceil(hi)));
             if (y1 < y0) continue;
             b.top[size_t(x)] = std::min(b.top[size_t(x)], y0);
             b.bottom[size_t(x)] = std::max(b.bottom[size_t(x)], y1);
+            // Down the column, the pixel's place along the segment (0 at `a`, 1 at `e`) and its
+            // signed distance across the segment's line both change by the same step each row:
+            // only pixels beyond the segment's ends need their distance to the end worked out.
             const float px = float(x + 0.5 - a.x());
+            float py = float(y0 + 0.5 - a.y());
+            // (A segment of no length is only its end: every pixel is taken to lie before it.)
+            float along = lengthSquared > 0 ? (px * dx + py * dy) * inverseLength : -1.f;
+            float side = (px * dy - py * dx) * inverseNorm;
+            const float alongStep = dy * inverseLength, sideStep = -dx * inverseNorm;
             float* column = b.coverage.data() + size_t(x);
-            for (int y = y0; y <= y1; ++y) {
-                const float py = float(y + 0.5 - a.y());
-                const float t = std::clamp((px * dx + py * dy) * inverseLength, 0.f, 1.f);
-                const float ox = px - dx * t, oy = py - dy * t;
+            for (int y = y0; y <= y1; ++y, py += 1.f, along += alongStep, side += sideStep) {
+                float dist;
+                if (along >= 0.f && along <= 1.f) {
+                    dist = std::abs(side);
+                } else {
+                    const float ox = along < 0.f ? px : px - dx, oy = along < 0.f ? py : py - dy;
+                    dist = std::sqrt(ox * ox + oy * oy);
+                }
+                if (dist >= rf + 1.f) continue;
                 float& at = column[size_t(y) * size_t(b.width)];
-                at = std::max(at, coverageAt(std::sqrt(ox * ox + oy * oy), rf, na, nb));
+                at = std::max(at, coverageAt(dist, rf, na, nb));
             }
         }
     }

@@ -23,6 +23,7 @@ void SceneRenderer::paint(QPainter& p, const StringState& s, ReferenceSeconds no
     p.setRenderHint(QPainter::Antialiasing);
     turned_.nextFrame();
     drewStepped_ = false;
+    if (!s.inFront || s.demo) drawTouchBand(p, s);
     drawStringLayers(p, s);
     drawSettledSnow(p, s.rope.pts, s.particles.snow, cfg().thickness);
     for (const auto& [k, pos] : s.rope.pins)

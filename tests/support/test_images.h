@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPoint>
 
 #include <algorithm>
 #include <cstdlib>
@@ -32,6 +33,7 @@ struct Difference
 {
     int worst = 0;    ///< the largest difference of one channel, 0…255
     double share = 0; ///< the share of pixels differing by more than 6 in some channel
+    QPoint where;     ///< a pixel that differs the most
 };
 
 /// How far two images of the same size differ.
@@ -46,7 +48,10 @@ inline Difference compare(const QImage& a, const QImage& b)
             const int most =
                 std::max({std::abs(qRed(pa[x]) - qRed(pb[x])), std::abs(qGreen(pa[x]) - qGreen(pb[x])),
                           std::abs(qBlue(pa[x]) - qBlue(pb[x])), std::abs(qAlpha(pa[x]) - qAlpha(pb[x]))});
-            d.worst = std::max(d.worst, most);
+            if (most > d.worst) {
+                d.worst = most;
+                d.where = QPoint(x, y);
+            }
             differing += most > 6;
         }
     }

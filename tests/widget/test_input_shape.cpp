@@ -132,4 +132,51 @@ TEST_F(InputShape, PointerIsTrackedAnywhereOverTheWindow)
     EXPECT_EQ(view->state().gesture.mouse, QPointF(-9999, -9999));
 }
 
+// While nobody is near, the shape may lag a frame or two behind the breeze for a quarter of a
+// second; it is exact again as soon as the string rests or the pointer comes near.
+TEST_F(InputShape, AnUnattendedShapeCatchesUpAtRestAndWhenThePointerComes)
+{
+    settle();
+    PhotoRecord record;
+    record.at = 30;
+    Photo& ph = hangRecord(record);
+    QImage frame(view->size(), QImage::Format_ARGB32_Premultiplied);
+    // A frame with the card turned by `angle`; the shape it leaves, and the exact one.
+    auto paint = [&](double angle) {
+        ph.angle = angle;
+        view->render(&frame);
+    };
+
+    pointAway();
+    view->state().clock.lastNear = view->state().clock.time - 1000;
+    view->tick(20);
+    view->tick(20);
+    ASSERT_TRUE(view->unattended());
+    paint(0.6);
+    const QRegion tilted = shape();
+    EXPECT_EQ(view->drawnRegion(), tilted) << "the first frame after a while is exact";
+    paint(0);
+    EXPECT_EQ(view->drawnRegion(), tilted) << "a frame soon after leaves the shape as it was";
+    desktop.up += 0.3;
+    paint(0);
+    EXPECT_EQ(view->drawnRegion(), shape()) << "a quarter of a second later the shape catches up";
+
+    desktop.up += 0.3;
+    paint(0.6);
+    paint(0);
+    ASSERT_EQ(view->drawnRegion(), tilted);
+    view->tick(20);
+    EXPECT_EQ(view->drawnRegion(), shape()) << "at rest the lagging shape is worked out at once";
+
+    desktop.up += 0.3;
+    paint(0);
+    paint(0.6);
+    ASSERT_NE(view->drawnRegion(), shape());
+    pointAt(PhotoList::cardCenter(view->state().rope, ph));
+    view->tick(60);
+    EXPECT_FALSE(view->unattended());
+    view->render(&frame);
+    EXPECT_EQ(view->drawnRegion(), shape()) << "with the pointer near, every frame is exact";
+}
+
 } // namespace

@@ -222,9 +222,9 @@ TEST_F(SceneStrokes, EveryStrokeHasRoundCapsAndJoins)
             QPainter p(&device);
             view->renderer().paint(p, view->state(), 0);
         }
-        // The string (touch band, shadow, string, sheen), the clip's outline and seam, and the
-        // ornaments' threads: at least a dozen strokes in all.
-        EXPECT_GE(device.engine.strokes.size(), 12u) << int(f);
+        // The string (shadow, string, sheen), the clip's outline and seam, and the ornaments'
+        // threads: at least eleven strokes in all. (The touch band is filled, not stroked.)
+        EXPECT_GE(device.engine.strokes.size(), 11u) << int(f);
         for (const QPen& pen : device.engine.strokes) {
             EXPECT_EQ(pen.capStyle(), Qt::RoundCap) << "festival " << int(f) << ", width " << pen.widthF();
             EXPECT_EQ(pen.joinStyle(), Qt::RoundJoin) << "festival " << int(f) << ", width " << pen.widthF();

@@ -162,13 +162,14 @@ void StringView::updateDrawnRegion(bool force)
 {
     // Working the region out takes the union of some hundreds of boxes, and a new input shape
     // costs the X server too: a breeze would pay both at every frame.
-    constexpr qint64 relaxedMs = 250;
-    if (!force && regionAge_.isValid() && regionAge_.elapsed() < relaxedMs) {
+    constexpr double relaxedSeconds = 0.25;
+    const double up = desktop_.uptime();
+    if (!force && up - regionAt_ < relaxedSeconds) {
         regionPending_ = true;
         return;
     }
     regionPending_ = false;
-    regionAge_.start();
+    regionAt_ = up;
     const QRegion r = SceneRenderer::drawnRegion(state_);
     if (r != drawnRegion_) {
         drawnRegion_ = r;

@@ -107,7 +107,7 @@ private:
     QRegion lastPainted_;        ///< where the scene painted at the last frame of the tick
     bool relaxedRegion_ = false; ///< the drawn region may lag behind the frames for a moment
     bool regionPending_ = false; ///< a frame painted since the drawn region was last worked out
-    QElapsedTimer regionAge_;    ///< since the drawn region was last worked out
+    double regionAt_ = -1e9;     ///< uptime when the drawn region was last worked out
     QImage frame_;               ///< the scene as last painted
     QTimer* ownTimer_ = nullptr; ///< the demo string's own frame timer
     FramePacer ownPacer_;        ///< keeps the demo's timer at 60 frames a second
