@@ -26,12 +26,12 @@
 #include "windows/welcome_window.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListWidget>
-#include <QFile>
 #include <QScreen>
 #include <QTimeZone>
 #include <QWindow>

@@ -135,8 +135,8 @@ private:
     bool inFront_ = false;
     QString statusFile_;
     QByteArray lastStatus_;
-    QElapsedTimer statusAge_; ///< since the status file was last written
-    bool statusDue_ = false;  ///< a frame's status waits to be written
+    QElapsedTimer statusAge_;                    ///< since the status file was last written
+    bool statusDue_ = false;                     ///< a frame's status waits to be written
     std::unique_ptr<PhotoLibrary> photoLibrary_; // outlives the job that reads it
     std::unique_ptr<OnThisDayJob> otdJob_;
     QTimer otdTimer_;
