@@ -1,6 +1,10 @@
 // The cost of one simulation step of a settled string, and of a frame's tick when nothing
 // happens. Run: build/bench/strandel_bench
+#include "scene/rope_stroke.h"
 #include "string/rope.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <benchmark/benchmark.h>
 
@@ -59,5 +63,27 @@ void BM_RopePath(benchmark::State& state)
         benchmark::DoNotOptimize(r.ropePath());
 }
 BENCHMARK(BM_RopePath);
+
+// The settled string's shadow, twine and sheen as the frame draws them, into a 1440 × 660
+// window, at density 1 and 2.
+void BM_RopeStrokes(benchmark::State& state)
+{
+    const Rope r = settledRope();
+    const QPolygonF line = r.ropeLine(1);
+    const double ratio = double(state.range(0));
+    QImage frame(QSize(1440, 660) * ratio, QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(ratio);
+    frame.fill(Qt::transparent);
+    QPainter p(&frame);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (auto _ : state) {
+        drawRopeStrokes(p, line,
+                        {{QColor::fromRgbF(0, 0, 0, 0.16f), 3.8, QPointF(0, 2.5)},
+                         {QColor(139, 94, 60), 2.2, QPointF()},
+                         {QColor::fromRgbF(1, 1, 1, 0.2f), 0.66, QPointF(0, -0.48)}});
+        benchmark::DoNotOptimize(frame.bits());
+    }
+}
+BENCHMARK(BM_RopeStrokes)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 } // namespace

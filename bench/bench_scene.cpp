@@ -30,6 +30,7 @@ void turnedCardCounters(benchmark::State& state, const TurnedCards& turned)
     const double looked = double(turned.hits() + turned.misses());
     state.counters["card_hits"] = looked > 0 ? double(turned.hits()) / looked : 0;
     state.counters["card_MB"] = double(turned.bytes()) / (1 << 20);
+    state.counters["card_images"] = double(turned.count());
 }
 
 // How many blocks the frames asked the allocator for, on average (malloc, calloc, realloc and

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -14,15 +15,14 @@ namespace {
 // Columns copied to the painter in one piece: each piece spans only the rows its part of the
 // line reaches, so the copies cover little more than the strokes themselves.
 constexpr int pieceColumns = 64;
-// Larger bands than this (a string stretched over a vast screen) are left to QPainter.
-constexpr qint64 largestBand = 16 << 20;
 
-/// The scratch space of one painting thread, kept between frames.
+/// The scratch space of one painting thread, kept between frames: one piece of the strokes at a
+/// time, small enough to stay in the processor's nearest cache.
 struct Band
 {
-    std::vector<quint32> pixels;  // premultiplied ARGB, all transparent between calls
-    std::vector<float> coverage;  // of the layer being drawn, all zero between calls
-    std::vector<int> top, bottom; // rows touched in each column (bottom < top: none)
+    std::vector<quint32> pixels;  // premultiplied ARGB, all transparent between pieces
+    std::vector<float> coverage;  // of the layer being drawn, all zero between layers
+    std::vector<int> top, bottom; // rows the layer covers in each column (bottom < top: none)
     int width = 0, height = 0;
 
     void reserve(int w, int h)
@@ -38,8 +38,12 @@ struct Band
         }
         width = w;
         height = h;
-        std::fill_n(top.begin(), w, h);
-        std::fill_n(bottom.begin(), w, -1);
+        untouched();
+    }
+    void untouched()
+    {
+        std::fill_n(top.begin(), width, height);
+        std::fill_n(bottom.begin(), width, -1);
     }
 };
 
@@ -85,6 +89,9 @@ void cover(Band& b, const std::vector<QPointF>& pts, QPointF shift, double r)
     const float rf = float(r);
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
         const QPointF a = pts[i] + shift, e = pts[i + 1] + shift;
+        if (std::max(a.x(), e.x()) + reach < 0 || std::min(a.x(), e.x()) - reach > b.width ||
+            std::max(a.y(), e.y()) + reach < 0 || std::min(a.y(), e.y()) - reach > b.height)
+            continue;
         const QPointF d = e - a;
         const double lengthSquared = QPointF::dotProduct(d, d);
         const float dx = float(d.x()), dy = float(d.y());
@@ -161,6 +168,7 @@ void paintLayer(Band& b, const QColor& color)
             b.pixels[at] = dst == 0 ? src : src + multiplied(dst, 255 - qAlpha(src));
         }
     }
+    b.untouched();
 }
 
 } // namespace
@@ -203,38 +211,43 @@ bool drawRopeStrokes(QPainter& p, const QPolygonF& line, std::initializer_list<S
             .intersected(QRect(0, 0, int(dev->width() * devicePixels), int(dev->height() * devicePixels)));
     if (p.hasClipping()) area = area.intersected(device.mapRect(p.clipBoundingRect()).toAlignedRect());
     if (area.isEmpty()) return true;
-    if (qint64(area.width()) * area.height() > largestBand) return false;
 
-    Band& b = band;
-    b.reserve(area.width(), area.height());
     for (QPointF& q : pts)
         q -= QPointF(area.topLeft());
-    for (const StrokeLayer& l : layers) {
-        cover(b, pts, l.offset * scale, l.width * scale / 2);
-        paintLayer(b, l.color);
-    }
 
-    // Copied piece by piece with the world transform left out: the band is in device pixels.
-    // The image borrows the band's pixels (its own ratio set in place, so nothing is copied).
-    QImage shown(reinterpret_cast<uchar*>(b.pixels.data()), b.width, b.height, qsizetype(b.width) * 4,
-                 QImage::Format_ARGB32_Premultiplied);
-    shown.setDevicePixelRatio(scale);
+    // Piece by piece, each as tall as the strokes within its columns.
+    Band& b = band;
     p.save();
     p.setWorldTransform(QTransform());
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    for (int x0 = 0; x0 < b.width; x0 += pieceColumns) {
-        const int x1 = std::min(b.width, x0 + pieceColumns);
-        int rowTop = b.height, rowBottom = -1;
-        for (int x = x0; x < x1; ++x) {
-            rowTop = std::min(rowTop, b.top[size_t(x)]);
-            rowBottom = std::max(rowBottom, b.bottom[size_t(x)]);
+    for (int x0 = 0; x0 < area.width(); x0 += pieceColumns) {
+        const int x1 = std::min(area.width(), x0 + pieceColumns);
+        double lo = std::numeric_limits<double>::max(), hi = std::numeric_limits<double>::lowest();
+        for (const StrokeLayer& l : layers) {
+            const QPointF shift = l.offset * scale;
+            const double reach = l.width * scale / 2 + 1;
+            for (size_t i = 0; i + 1 < pts.size(); ++i) {
+                const QPointF a = pts[i] + shift, e = pts[i + 1] + shift;
+                if (std::max(a.x(), e.x()) + reach < x0 || std::min(a.x(), e.x()) - reach > x1) continue;
+                lo = std::min(lo, std::min(a.y(), e.y()) - reach);
+                hi = std::max(hi, std::max(a.y(), e.y()) + reach);
+            }
         }
+        const int rowTop = std::max(0, int(std::floor(lo)));
+        const int rowBottom = std::min(area.height() - 1, int(std::ceil(hi)));
         if (rowBottom < rowTop) continue;
-        const QRect source(x0, rowTop, x1 - x0, rowBottom - rowTop + 1);
-        p.drawImage(QPointF(area.x() + x0, area.y() + rowTop) / scale, shown, source);
-        for (int x = x0; x < x1; ++x)
-            for (int y = b.top[size_t(x)]; y <= b.bottom[size_t(x)]; ++y)
-                b.pixels[size_t(y) * size_t(b.width) + size_t(x)] = 0;
+        b.reserve(x1 - x0, rowBottom - rowTop + 1);
+        const QPointF corner(x0, rowTop);
+        for (const StrokeLayer& l : layers) {
+            cover(b, pts, l.offset * scale - corner, l.width * scale / 2);
+            paintLayer(b, l.color);
+        }
+        // The image borrows the band's pixels (its own ratio set in place, so nothing is copied).
+        QImage shown(reinterpret_cast<uchar*>(b.pixels.data()), b.width, b.height, qsizetype(b.width) * 4,
+                     QImage::Format_ARGB32_Premultiplied);
+        shown.setDevicePixelRatio(scale);
+        p.drawImage(QPointF(area.x() + x0, area.y() + rowTop) / scale, shown);
+        std::fill_n(b.pixels.begin(), size_t(b.width) * size_t(b.height), 0u);
     }
     p.restore();
     return true;
