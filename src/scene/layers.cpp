@@ -92,18 +92,35 @@ void drawTouchBand(QPainter& p, const StringState& s)
     // Written rather than blended: the frame is clear beneath the band.
     p.setCompositionMode(QPainter::CompositionMode_Source);
     const QColor touch = QColor::fromRgbF(1, 1, 1, 0.005f);
+    // Neighbouring strips of about the same height are filled as one box.
+    QRectF box;
+    auto fill = [&] {
+        if (!box.isNull()) p.fillRect(box.toAlignedRect(), touch);
+    };
     for (int k = 0; k < strips; ++k) {
         Range r = none;
         for (int j = std::max(0, k - spread); j <= std::min(strips - 1, k + spread); ++j) {
             r.first = std::min(r.first, runs[size_t(j)].first);
             r.second = std::max(r.second, runs[size_t(j)].second);
         }
-        if (r.first > r.second) continue;
-        p.fillRect(
-            QRectF(QPointF(k * strip, r.first - reach), QPointF((k + 1) * strip, r.second + reach + below))
-                .toAlignedRect(),
-            touch);
+        if (r.first > r.second) {
+            fill();
+            box = QRectF();
+            continue;
+        }
+        const QRectF next(QPointF(k * strip, r.first - reach),
+                          QPointF((k + 1) * strip, r.second + reach + below));
+        if (!box.isNull() && std::abs(next.top() - box.top()) <= 2 &&
+            std::abs(next.bottom() - box.bottom()) <= 2) {
+            box.setRight(next.right());
+            box.setTop(std::min(box.top(), next.top()));
+            box.setBottom(std::max(box.bottom(), next.bottom()));
+        } else {
+            fill();
+            box = next;
+        }
     }
+    fill();
     p.restore();
 }
 

@@ -11,12 +11,14 @@
 #include "string/logging.h"
 #include "string/notifications.h"
 
+#include <QBackingStore>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QTimer>
@@ -129,17 +131,38 @@ void StringView::resizeEvent(QResizeEvent* event)
 void StringView::paintEvent(QPaintEvent* event)
 {
     if (!state_.rope.laidOut) return;
-    // The scene is painted into a buffer of our own, off the main thread (see paintInline),
-    // then copied into the window in one go.
+    // Only the region that may have changed is cleared, painted and copied (see tick).
+    const QRegion dirty = event->region();
+    const ReferenceSeconds now = wallNow();
+    QPainter p(this);
+
+    // A window of its own is painted straight into its backing store's image, which Qt has just
+    // cleared where the frame changes (the window is translucent): no buffer of our own to clear
+    // and copy from. The scene is painted off the main thread (see paintInline), so the
+    // widget's painter is closed first.
+    QPaintDevice* actual = p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr;
+    if (isWindow() && backingStore() && actual && actual == backingStore()->paintDevice() &&
+        actual->devType() == QInternal::Image) {
+        p.end();
+        frame_ = QImage();
+        auto* image = static_cast<QImage*>(actual);
+        paintInline([&] {
+            QPainter bp(image);
+            bp.setClipRegion(dirty);
+            renderer_.paint(bp, state_, now);
+        });
+        updateDrawnRegion(!relaxedRegion_);
+        return;
+    }
+
+    // Elsewhere (inside another window, rendered into an image) the scene is painted into a
+    // buffer of our own, off the main thread, then copied in one go.
     const qreal dpr = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
     if (frame_.size() != pixels) {
         frame_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         frame_.setDevicePixelRatio(dpr);
     }
-    // Only the region that may have changed is cleared, painted and copied (see tick).
-    const QRegion dirty = event->region();
-    const ReferenceSeconds now = wallNow();
     paintInline([&] {
         QPainter bp(&frame_);
         bp.setClipRegion(dirty);
@@ -149,7 +172,6 @@ void StringView::paintEvent(QPaintEvent* event)
         bp.setCompositionMode(QPainter::CompositionMode_SourceOver);
         renderer_.paint(bp, state_, now);
     });
-    QPainter p(this);
     // A window of its own is cleared to the frame; inside another window (the welcome window's
     // demonstration) the frame lies over what is painted beneath it.
     if (isWindow()) p.setCompositionMode(QPainter::CompositionMode_Source);
