@@ -371,13 +371,14 @@ QJsonObject windowStatus(const QWidget& window)
 void App::writeStatus(bool fromFrame)
 {
     if (statusFile_.isEmpty() || !view) return;
-    // The frames of a breeze move every card: writing each would cost more than drawing it.
-    // A frame left out is written a moment later, also when no frame follows it.
-    constexpr qint64 unattendedMs = 250;
-    if (fromFrame && view->unattended() && statusAge_.isValid() && statusAge_.elapsed() < unattendedMs) {
+    // Frames of a breeze or of a hand at the string move every card: writing each would cost
+    // more than drawing it. From frames it is written at most 20 times a second, 4 times while
+    // nobody is near; a frame left out is written a moment later, also when no frame follows it.
+    const qint64 gapMs = view->unattended() ? 250 : 50;
+    if (fromFrame && statusAge_.isValid() && statusAge_.elapsed() < gapMs) {
         if (!statusDue_) {
             statusDue_ = true;
-            QTimer::singleShot(unattendedMs - statusAge_.elapsed(), this, [this] { writeStatus(); });
+            QTimer::singleShot(int(gapMs - statusAge_.elapsed()), this, [this] { writeStatus(); });
         }
         return;
     }
