@@ -129,7 +129,13 @@ bool SceneRenderer::drawTurned(QPainter& p, const Photo& ph, QPointF at, const Q
         key.turn = std::bit_cast<qint64>(ph.angle);
         key.place = std::llround(offset.x() * 4096) << 16 | std::llround(offset.y() * 4096);
     } else {
-        const qint64 step = std::llround(ph.angle * 180 / M_PI / TurnedCards::angleStep);
+        // A card turning fast (a hand brushing past it) turns more than a step between frames
+        // at 60 a second: it is drawn at every second or fourth step, whose images it then
+        // meets again far more often, and nobody sees a turn that fast in steps of 1 or 2°.
+        const double perFrame = std::abs(ph.spin) * 180 / M_PI / 60 / TurnedCards::angleStep;
+        const qint64 every = perFrame >= 4 ? 4 : perFrame >= 2 ? 2 : 1;
+        const qint64 step =
+            std::llround(ph.angle * 180 / M_PI / TurnedCards::angleStep / double(every)) * every;
         key.turn = step;
         angle = double(step) * TurnedCards::angleStep * M_PI / 180;
         whole = QPoint(int(std::lround(d.x())), int(std::lround(d.y())));

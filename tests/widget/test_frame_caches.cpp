@@ -98,4 +98,32 @@ TEST_F(FrameCaches, SwingingCardsStepAndComeToRestExactly)
     EXPECT_LE(compare(still, frame(1)).worst, 48);
 }
 
+// A card turning fast is drawn at every second or fourth half degree: angles up to a degree or
+// two from one already seen meet its image, where a slow card is drawn afresh.
+TEST_F(FrameCaches, AFastTurningCardMeetsItsImagesAtCoarserSteps)
+{
+    Photo& ph = view->state().photos[2];
+    setDrawCaches(true);
+    frame(1);
+    frame(1); // the others at rest
+    struct Case
+    {
+        double spin;    ///< radians a second
+        double degrees; ///< the angle after 10° and 10.1°
+        bool copied;    ///< drawn from the image made at 10°
+    };
+    for (const Case c : {Case{0.2, 10.4, false}, Case{1.4, 10.4, true}, Case{1.4, 10.6, false},
+                         Case{3, 10.9, true}, Case{3, 11.2, false}}) {
+        ph.spin = c.spin;
+        for (double degrees : {10.0, 10.1, c.degrees}) { // the second sight of 10° makes its image
+            ph.angle = degrees * M_PI / 180;
+            frame(1);
+        }
+        EXPECT_EQ(view->renderer().drewStepped(), c.copied)
+            << "spin " << c.spin << ", at " << c.degrees << "°";
+        ph.angle = 0.3; // elsewhere, so that the next case starts from a card in motion
+        frame(1);
+    }
+}
+
 } // namespace
