@@ -31,6 +31,7 @@ void turnedCardCounters(benchmark::State& state, const TurnedCards& turned)
     state.counters["card_hits"] = looked > 0 ? double(turned.hits()) / looked : 0;
     state.counters["card_MB"] = double(turned.bytes()) / (1 << 20);
     state.counters["card_images"] = double(turned.count());
+    state.counters["spare_MB"] = double(turned.spareBytes()) / (1 << 20);
 }
 
 // How many blocks the frames asked the allocator for, on average (malloc, calloc, realloc and

@@ -4,6 +4,10 @@ const TurnedCards::Image* TurnedCards::find(const Key& key)
 {
     const auto it = index_.constFind(key);
     if (it == index_.constEnd()) {
+        if (const auto spare = spares_.find(key.id); spare != spares_.end() && spare->key == key) {
+            ++hits_;
+            return &spare->image;
+        }
         ++misses_;
         return nullptr;
     }
@@ -45,8 +49,26 @@ const TurnedCards::Image* TurnedCards::store(const Key& key, Image image)
     return &used_.front().image;
 }
 
+const TurnedCards::Image* TurnedCards::keepSpare(const Key& key, Image image)
+{
+    if (image.img.isNull()) return nullptr;
+    Slot& spare = spares_[key.id];
+    spare = Slot{key, std::move(image), frame_};
+    return &spare.image;
+}
+
+qint64 TurnedCards::spareBytes() const
+{
+    qint64 bytes = 0;
+    for (const Slot& spare : spares_)
+        bytes += spare.image.img.sizeInBytes();
+    return bytes;
+}
+
 void TurnedCards::keepOnly(const QList<PhotoId>& ids)
 {
+    for (auto it = spares_.begin(); it != spares_.end();)
+        it = ids.contains(it.key()) ? std::next(it) : spares_.erase(it);
     for (auto it = used_.begin(); it != used_.end();) {
         const auto next = std::next(it);
         if (!ids.contains(it->key.id)) drop(it);

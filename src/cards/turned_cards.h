@@ -17,9 +17,10 @@
 ///
 /// The images are bounded by a byte budget. An image not used for `staleFrames` frames may make
 /// room for a new one; while every image is in use (twelve cards swinging through many angles)
-/// nothing is dropped and a card without an image is drawn afresh instead, which costs what a
-/// frame cost before there was a cache, rather than remaking images that are dropped again
-/// before their next use.
+/// nothing is dropped, rather than remaking images that are dropped again before their next
+/// use. A card whose image has no room (or whose step is seen for the first time) is drawn into
+/// a spare image of its own beside the budget, one per card: a card swinging slowly stays at a
+/// step for a few frames, and those after the first copy the spare.
 class TurnedCards
 {
 public:
@@ -51,11 +52,14 @@ public:
 
     /// Counts a frame: images used before it age.
     void nextFrame() { ++frame_; }
-    /// The image for `key`, counted as a hit; none counts a miss.
+    /// The image for `key` (kept within the budget or as a spare), counted as a hit; none counts
+    /// a miss.
     const Image* find(const Key& key);
     /// Keeps `image` for `key` when it fits the budget, dropping images unused for
     /// `staleFrames` to make room; null when it does not fit (the card is drawn afresh).
     const Image* store(const Key& key, Image image);
+    /// Keeps `image` for `key` as its card's spare image, in place of the last one.
+    const Image* keepSpare(const Key& key, Image image);
     /// Whether an image of `bytes` could be kept now: it fits, or stale images make room.
     bool hasRoomFor(qint64 bytes) const;
     /// Whether `key` was asked for and missed before (since the last few thousand misses), and
@@ -63,12 +67,14 @@ public:
     /// a card flung through wide angles once is drawn afresh rather than copied from an image
     /// made for that one frame.
     bool missedBefore(const Key& key);
-    /// Drops every image of photos not in `ids`.
+    /// Drops every image (and spare) of photos not in `ids`.
     void keepOnly(const QList<PhotoId>& ids);
 
     qint64 hits() const { return hits_; }
     qint64 misses() const { return misses_; }
     qint64 bytes() const { return bytes_; }
+    /// The spare images' bytes, beside the budget.
+    qint64 spareBytes() const;
     qint64 budget() const { return budget_; }
     qsizetype count() const { return index_.size(); }
 
@@ -92,4 +98,5 @@ private:
     std::list<Slot> used_; ///< most recently used first
     QHash<Key, std::list<Slot>::iterator> index_;
     QSet<Key> missed_;
+    QHash<PhotoId, Slot> spares_;
 };

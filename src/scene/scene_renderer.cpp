@@ -142,9 +142,12 @@ bool SceneRenderer::drawTurned(QPainter& p, const Photo& ph, QPointF at, const Q
     }
 
     const TurnedCards::Image* made = turned_.find(key);
-    // A card at rest is drawn again and again: its image is made at once.
-    if (!made && !still && !turned_.missedBefore(key)) return false;
     if (!made) {
+        // A card at rest is drawn again and again, and a step of a swing seen before may well
+        // come round again: their images are kept within the budget when it has room. Any other
+        // goes to the card's spare image, which the next frames, most often still at the same
+        // step, copy again.
+        const bool keep = still || turned_.missedBefore(key);
         QTransform turn;
         turn.scale(scale, scale);
         turn.rotateRadians(-angle);
@@ -153,7 +156,7 @@ bool SceneRenderer::drawTurned(QPainter& p, const Photo& ph, QPointF at, const Q
                              .translated(offset)
                              .toAlignedRect()
                              .adjusted(-1, -1, 1, 1);
-        if (!turned_.hasRoomFor(qint64(px.width()) * px.height() * 4)) return false;
+        const bool budgeted = keep && turned_.hasRoomFor(qint64(px.width()) * px.height() * 4);
         QImage img(px.size(), QImage::Format_ARGB32_Premultiplied);
         if (img.isNull()) return false;
         img.fill(Qt::transparent);
@@ -169,7 +172,8 @@ bool SceneRenderer::drawTurned(QPainter& p, const Photo& ph, QPointF at, const Q
         tp.restore();
         drawClip(tp, clip);
         tp.end();
-        made = turned_.store(key, TurnedCards::Image{std::move(img), px.topLeft()});
+        TurnedCards::Image image{std::move(img), px.topLeft()};
+        made = budgeted ? turned_.store(key, std::move(image)) : turned_.keepSpare(key, std::move(image));
         if (!made) return false;
     }
     p.save();

@@ -37,7 +37,7 @@ public:
 private:
     void drawPhotos(QPainter& p, const StringState& s, ReferenceSeconds now);
     /// Draws a card turned with its swing and its clip from `turned_`; false when it has to be
-    /// drawn afresh (the caches are off, the painter is turned, the budget is full).
+    /// drawn afresh (the caches are off, the painter is turned or sheared).
     bool drawTurned(QPainter& p, const Photo& ph, QPointF at, const QImage& card, const QRectF& target);
 
     /// Where a card hung and how it was turned at the last frame, to tell a card at rest.

@@ -96,4 +96,33 @@ TEST(TurnedCards, AnImageLargerThanTheBudgetIsNotKept)
     EXPECT_EQ(cards.bytes(), 0);
 }
 
+// One spare image per card, beside the budget: the last one drawn, found like any other, gone
+// with its photo.
+TEST(TurnedCards, EachCardKeepsOneSpareImageBesideTheBudget)
+{
+    TurnedCards cards(oneImage);
+    const PhotoId a = QUuid::createUuid(), b = QUuid::createUuid();
+    ASSERT_NE(cards.store(key(a, 1), image()), nullptr) << "the budget is full now";
+    EXPECT_FALSE(cards.hasRoomFor(oneImage));
+
+    const TurnedCards::Image* spare = cards.keepSpare(key(a, 2), image());
+    ASSERT_NE(spare, nullptr);
+    EXPECT_EQ(cards.find(key(a, 2)), spare);
+    EXPECT_EQ(cards.find(key(a, 1))->corner, QPoint(-32, -10)) << "the budget's image stays";
+    cards.keepSpare(key(b, 2), image());
+    EXPECT_NE(cards.find(key(a, 2)), nullptr) << "each card has its own";
+    EXPECT_EQ(cards.spareBytes(), 2 * oneImage);
+    EXPECT_EQ(cards.bytes(), oneImage) << "spares are not counted in the budget";
+
+    cards.keepSpare(key(a, 3), image());
+    EXPECT_EQ(cards.find(key(a, 2)), nullptr) << "replaced by the card's next spare";
+    EXPECT_NE(cards.find(key(a, 3)), nullptr);
+    EXPECT_EQ(cards.spareBytes(), 2 * oneImage);
+
+    cards.keepOnly({b});
+    EXPECT_EQ(cards.find(key(a, 3)), nullptr);
+    EXPECT_NE(cards.find(key(b, 2)), nullptr);
+    EXPECT_EQ(cards.spareBytes(), oneImage);
+}
+
 } // namespace

@@ -72,9 +72,9 @@ TEST_F(FrameCaches, StillSceneLooksAsIfDrawnAfresh)
     EXPECT_GT(view->renderer().turnedCards().count(), 0);
 }
 
-// A swinging card is drawn afresh at an angle first seen, and from an image at the nearest half
-// degree and whole pixel when its angle comes round again: close to, not exactly, where it
-// hangs. The frame after it stops draws it exactly.
+// A swinging card is drawn at the nearest half degree and whole pixel: close to, not exactly,
+// where it hangs. At an angle first seen into its card's spare image, and into an image within
+// the budget when its angle comes round again. The frame after it stops draws it exactly.
 TEST_F(FrameCaches, SwingingCardsStepAndComeToRestExactly)
 {
     Photo& ph = view->state().photos[2];
@@ -84,7 +84,9 @@ TEST_F(FrameCaches, SwingingCardsStepAndComeToRestExactly)
     const qsizetype images = view->renderer().turnedCards().count();
     ph.angle = 0.0123; // 0.70°: the step of 0.5°
     frame(1);
-    EXPECT_FALSE(view->renderer().drewStepped()) << "drawn afresh the first time";
+    EXPECT_TRUE(view->renderer().drewStepped()) << "drawn into the card's spare image the first time";
+    EXPECT_EQ(view->renderer().turnedCards().count(), images) << "not yet within the budget";
+    EXPECT_GT(view->renderer().turnedCards().spareBytes(), 0);
     ph.angle = 0.0171; // 0.98°: 1°
     frame(1);
     ph.angle = 0.0124;
@@ -99,13 +101,15 @@ TEST_F(FrameCaches, SwingingCardsStepAndComeToRestExactly)
 }
 
 // A card turning fast is drawn at every second or fourth half degree: angles up to a degree or
-// two from one already seen meet its image, where a slow card is drawn afresh.
+// two from one already seen meet its image, where a slow card needs another.
 TEST_F(FrameCaches, AFastTurningCardMeetsItsImagesAtCoarserSteps)
 {
     Photo& ph = view->state().photos[2];
     setDrawCaches(true);
     frame(1);
-    frame(1); // the others at rest
+    frame(1); // the others at rest: each of them is copied from its image at every frame
+    const qint64 others = qint64(view->state().photos.size()) - 1;
+    const TurnedCards& turned = view->renderer().turnedCards();
     struct Case
     {
         double spin;    ///< radians a second
@@ -115,11 +119,14 @@ TEST_F(FrameCaches, AFastTurningCardMeetsItsImagesAtCoarserSteps)
     for (const Case c : {Case{0.2, 10.4, false}, Case{1.4, 10.4, true}, Case{1.4, 10.6, false},
                          Case{3, 10.9, true}, Case{3, 11.2, false}}) {
         ph.spin = c.spin;
-        for (double degrees : {10.0, 10.1, c.degrees}) { // the second sight of 10° makes its image
+        for (double degrees : {10.0, 10.1}) { // the second sight of 10° makes its image
             ph.angle = degrees * M_PI / 180;
             frame(1);
         }
-        EXPECT_EQ(view->renderer().drewStepped(), c.copied)
+        const qint64 hits = turned.hits();
+        ph.angle = c.degrees * M_PI / 180;
+        frame(1);
+        EXPECT_EQ(turned.hits() - hits, others + (c.copied ? 1 : 0))
             << "spin " << c.spin << ", at " << c.degrees << "°";
         ph.angle = 0.3; // elsewhere, so that the next case starts from a card in motion
         frame(1);
