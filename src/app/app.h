@@ -15,6 +15,7 @@ class Desktop;
 class EditView;
 class LoginItem;
 class OnThisDayJob;
+class PhotoDecoding;
 class PhotoLibrary;
 class SettingsWindow;
 class StringView;
@@ -112,7 +113,13 @@ public:
 
 private:
     void editDone(const PhotoId& id, bool saved);
-    void createStringWindow();
+    void createStringWindow(std::unique_ptr<PhotoDecoding> decoding);
+    /// Notes when the string window's first frame was painted (the trace and the status file).
+    void firstFramePainted();
+    /// Hands the heap's free pages back to the system.
+    void trimHeap();
+    static constexpr int trimAfterStartMs = 3000;
+    static constexpr qint64 trimEveryMs = 10000;
     void refitToScreen();
     void requestLocationIfNeeded();
     void setInFront(bool front);
@@ -137,6 +144,9 @@ private:
     QByteArray lastStatus_;
     QElapsedTimer statusAge_; ///< since the status file was last written
     bool statusDue_ = false;  ///< a frame's status waits to be written
+    double firstFrameMs_ = -1;     ///< when the first frame was painted, ms since the process began
+    double firstFrameEpochMs_ = 0; ///< the same, ms since 1970
+    QElapsedTimer trimmed_;        ///< since the heap was last trimmed
     std::unique_ptr<PhotoLibrary> photoLibrary_; // outlives the job that reads it
     std::unique_ptr<OnThisDayJob> otdJob_;
     QTimer otdTimer_;

@@ -2,6 +2,8 @@
 #include "app/single_instance.h"
 #include "app/unix_signals.h"
 #include "cards/fonts.h"
+#include "platform/heap.h"
+#include "platform/start_trace.h"
 #include "platform/x11_desktop.h"
 #include "scene/sprites.h"
 #include "string/view/string_view.h"
@@ -39,9 +41,13 @@ int main(int argc, char** argv)
     // The string window relies on X11 window levels and input shapes; under Wayland the
     // program runs through XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+    Heap::configure();
+    StartTrace::mark(QStringLiteral("main"));
 
     QApplication app(argc, argv);
+    StartTrace::mark(QStringLiteral("application made (display open)"));
     registerFonts(); // before anything measures text
+    StartTrace::mark(QStringLiteral("fonts registered"));
     QApplication::setApplicationName(QStringLiteral("Strandel"));
     QApplication::setOrganizationName(QStringLiteral("Strandel"));
     QApplication::setApplicationVersion(QStringLiteral(STRANDEL_VERSION));
@@ -62,8 +68,10 @@ int main(int argc, char** argv)
     InstanceMessage message;
     if (!files.isEmpty()) message = InstanceMessage{InstanceMessage::Kind::open, files};
     if (!instance.claim(message)) return instance.handedOver() ? 0 : 1;
+    StartTrace::mark(QStringLiteral("single instance claimed"));
 
     X11Desktop desktop;
+    StartTrace::mark(QStringLiteral("desktop services ready"));
     App strandel(desktop, desktop);
     QObject::connect(&instance, &SingleInstance::reopened, &strandel, &App::applicationShouldHandleReopen);
     QObject::connect(&instance, &SingleInstance::filesOpened, &strandel, &App::openFiles);

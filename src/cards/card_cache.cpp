@@ -4,13 +4,6 @@
 #include "store/config.h"
 #include "store/image_import.h"
 
-namespace {
-
-// The string's cards are always rendered at this density, whatever the screen's.
-constexpr double stringDensity = 2;
-
-} // namespace
-
 const QImage* CardCache::gray(const Photo& photo)
 {
     Entry& e = entries_[photo.id()];
@@ -21,14 +14,15 @@ const QImage* CardCache::gray(const Photo& photo)
     return e.gray->isNull() ? nullptr : &*e.gray;
 }
 
-const QImage* CardCache::card(const Photo& photo, bool back, bool holi, ReferenceSeconds now)
+const QImage* CardCache::card(const Photo& photo, bool back, bool holi, ReferenceSeconds now, double pixelRatio)
 {
     const double d = photo.developed(now);
     const Config& c = cfg();
     const QString key = c.frame + QLatin1Char('|') + QString::number(photo.width()) + QLatin1Char('|') +
                         c.font + QLatin1Char('|') + QString::number(photo.version) + QLatin1Char('|') +
                         QString::number(photo.developStep(now)) + QLatin1Char('|') +
-                        (holi ? QLatin1String("true") : QLatin1String("false"));
+                        (holi ? QLatin1String("true") : QLatin1String("false")) + QLatin1Char('|') +
+                        QString::number(pixelRatio);
 
     Side& side = entries_[photo.id()].sides[back];
     if (side.key == key && !side.img.isNull()) return &side.img;
@@ -37,9 +31,9 @@ const QImage* CardCache::card(const Photo& photo, bool back, bool holi, Referenc
     Entry& e = entries_[photo.id()];
     ++e.renders;
     const std::optional<QImage> face =
-        renderCard(photo, photo.width(), photo.thumb, back, d, holi, stringDensity, grey);
+        renderCard(photo, photo.width(), photo.thumb, back, d, holi, renderDensity, grey);
     if (!face) return nullptr;
-    std::optional<QImage> shadowed = withShadow(*face, stringDensity);
+    std::optional<QImage> shadowed = withShadow(*face, renderDensity);
     if (!shadowed) return nullptr;
 
     // Once the print has fully developed, the grey stage can never be shown again.
@@ -47,25 +41,14 @@ const QImage* CardCache::card(const Photo& photo, bool back, bool holi, Referenc
         e.gray.reset();
         e.grayReleased = true;
     }
+    // On a screen of another density the card is resampled once here rather than on every
+    // frame, and the rendered card goes: only what the screen shows is kept.
+    const QSize target = (QSizeF(shadowed->size()) * (pixelRatio / renderDensity)).toSize();
     side.key = key;
-    side.img = std::move(*shadowed);
+    side.img = target == shadowed->size() || target.isEmpty()
+                   ? std::move(*shadowed)
+                   : shadowed->scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return &side.img;
-}
-
-const QImage& CardCache::onScreen(const Photo& photo, bool back, const QImage& card, double pixelRatio)
-{
-    Side& c = entries_[photo.id()].sides[back];
-    if (c.screenSource != card.cacheKey() || c.pixelRatio != pixelRatio) {
-        // Cards are rendered at density 2; on a screen of another density they are resampled
-        // once here rather than on every frame.
-        const QSize target = (QSizeF(card.size()) * (pixelRatio / stringDensity)).toSize();
-        c.screenImg = target == card.size() || target.isEmpty()
-                          ? card
-                          : card.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        c.screenSource = card.cacheKey();
-        c.pixelRatio = pixelRatio;
-    }
-    return c.screenImg;
 }
 
 int CardCache::renders(const PhotoId& id) const
@@ -78,4 +61,15 @@ void CardCache::keepOnly(const QList<PhotoId>& ids)
 {
     for (auto it = entries_.begin(); it != entries_.end();)
         it = ids.contains(it.key()) ? std::next(it) : entries_.erase(it);
+}
+
+qint64 CardCache::bytes() const
+{
+    qint64 n = 0;
+    for (const Entry& e : entries_) {
+        for (const Side& side : e.sides)
+            n += side.img.sizeInBytes();
+        if (e.gray) n += e.gray->sizeInBytes();
+    }
+    return n;
 }

@@ -10,8 +10,11 @@
 #include <optional>
 
 /// The rendered cards of the photos on the string, so that the scene draws every card on every
-/// frame without painting it again: per photo and side the card with its shadow, the same card
-/// brought to the screen's pixel density, and the grey copy the develop effect starts from.
+/// frame without painting it again: per photo and side one card with its shadow, at the screen's
+/// pixel density, and the grey copy the develop effect starts from.
+///
+/// Cards are rendered at density 2 and brought to the screen's density once, when they are made;
+/// only that copy is kept (on a screen of density 2 it is the rendered card itself).
 ///
 /// Entries are keyed by photo id; a photo's entry is remade when anything it was made for
 /// changes (frame, size, font, edit version, develop stage, festival tint, density), and dropped
@@ -19,12 +22,13 @@
 class CardCache
 {
 public:
-    /// The card image of one side of `photo`, with its shadow, at `now`. Null when rendering
-    /// fails.
-    const QImage* card(const Photo& photo, bool back, bool holi, ReferenceSeconds now);
-    /// `card` brought to the screen's pixel density once, so that each frame only rotates it
-    /// instead of also shrinking it.
-    const QImage& onScreen(const Photo& photo, bool back, const QImage& card, double pixelRatio);
+    /// The density cards are rendered at, whatever the screen's.
+    static constexpr double renderDensity = 2;
+
+    /// The card image of one side of `photo`, with its shadow, at `now`, at `pixelRatio` device
+    /// pixels per point. Null when rendering fails.
+    const QImage* card(const Photo& photo, bool back, bool holi, ReferenceSeconds now,
+                       double pixelRatio = renderDensity);
     /// The grey copy of the photo's picture; made on first use, none once the print has fully
     /// developed (the grey stage can never be shown again).
     const QImage* gray(const Photo& photo);
@@ -34,15 +38,14 @@ public:
     void keepOnly(const QList<PhotoId>& ids);
     /// How many photos have entries.
     qsizetype size() const { return entries_.size(); }
+    /// The bytes of the images kept (cards and grey copies).
+    qint64 bytes() const;
 
 private:
     struct Side
     {
         QString key;
         QImage img;
-        qint64 screenSource = 0;
-        double pixelRatio = 0;
-        QImage screenImg;
     };
     struct Entry
     {

@@ -54,6 +54,17 @@ void TurnedCards::keepOnly(const QList<PhotoId>& ids)
     }
 }
 
+void TurnedCards::keepLastFrameOnly()
+{
+    for (auto it = used_.begin(); it != used_.end();) {
+        const auto next = std::next(it);
+        if (it->lastUsed < frame_) drop(it);
+        it = next;
+    }
+    missed_.clear();
+    missed_.squeeze();
+}
+
 void TurnedCards::drop(std::list<Slot>::iterator it)
 {
     bytes_ -= it->image.img.sizeInBytes();

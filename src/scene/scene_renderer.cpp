@@ -62,9 +62,7 @@ void SceneRenderer::drawPhotos(QPainter& p, const StringState& s, ReferenceSecon
             glow(p, at + QPointF(d * std::sin(a), d * std::cos(a)), Rgb{1, 0.82, 0.35},
                  0.8 * std::hypot(w, h), 0.38 + 0.14 * std::sin(2 * time));
         }
-        const QImage* card = cards_.card(ph, ph.showsBack(), holi, now);
-        const QImage* img =
-            card ? &cards_.onScreen(ph, ph.showsBack(), *card, p.device()->devicePixelRatioF()) : nullptr;
+        const QImage* img = cards_.card(ph, ph.showsBack(), holi, now, p.device()->devicePixelRatioF());
         const QRectF target(-w / 2 - cardPad, 6 - cardPad, w + 2 * cardPad, h + 2 * cardPad);
         // Turning over: the card narrows to a sliver edge-on, then widens showing the other side.
         const double squeeze = std::max(std::abs(std::cos(M_PI * ph.flip)), 0.02);

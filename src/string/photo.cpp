@@ -7,6 +7,12 @@
 #include <algorithm>
 #include <cmath>
 
+std::unique_ptr<Photo> Photo::make(const PhotoRecord& record, std::optional<QImage> decoded)
+{
+    if (!decoded || decoded->isNull()) return nullptr;
+    return std::make_unique<Photo>(record, std::move(*decoded));
+}
+
 std::unique_ptr<Photo> Photo::make(const PhotoRecord& record)
 {
     auto image = loadImage(photoURL(record.file), thumbSize);
@@ -43,4 +49,34 @@ double Photo::developed(ReferenceSeconds now) const
 int Photo::developStep(ReferenceSeconds now) const
 {
     return int(std::floor(developSteps * developed(now)));
+}
+
+PhotoDecoding::PhotoDecoding(std::vector<PhotoRecord> records, int threads)
+    : records_(std::move(records)), done_(records_.size())
+{
+    results_.reserve(done_.size());
+    for (auto& d : done_)
+        results_.push_back(d.get_future());
+    const int n = std::clamp(threads, 1, std::max(1, int(records_.size())));
+    for (int k = 0; k < n && !records_.empty(); ++k)
+        workers_.emplace_back([this] { work(); });
+}
+
+PhotoDecoding::~PhotoDecoding()
+{
+    for (std::thread& t : workers_)
+        t.join();
+}
+
+void PhotoDecoding::work()
+{
+    // Each worker takes the next picture not yet taken, so a slow one holds up no other.
+    for (size_t i = next_++; i < records_.size(); i = next_++)
+        done_[i].set_value(loadImage(photoURL(records_[i].file), Photo::thumbSize));
+}
+
+std::optional<QImage> PhotoDecoding::take(size_t i)
+{
+    if (i >= results_.size() || !results_[i].valid()) return std::nullopt;
+    return results_[i].get();
 }

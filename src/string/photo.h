@@ -6,7 +6,12 @@
 #include <QImage>
 #include <QPointF>
 
+#include <atomic>
+#include <future>
 #include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
 
 /// Photos are named by their record's id wherever a name must outlive an event-loop turn (the
 /// gesture in progress, a menu item, a lift on its way back): a photo taken down meanwhile is then
@@ -29,6 +34,8 @@ public:
     /// A photo for `record`, decoding its image at most `thumbSize` pixels on the longer side;
     /// nothing when the image can't be read.
     static std::unique_ptr<Photo> make(const PhotoRecord& record);
+    /// A photo for `record` around its picture decoded elsewhere; nothing without one.
+    static std::unique_ptr<Photo> make(const PhotoRecord& record, std::optional<QImage> decoded);
     /// A photo around an image already decoded (tests, and pictures decoded elsewhere).
     Photo(const PhotoRecord& record, QImage thumb);
 
@@ -56,4 +63,34 @@ public:
     double developed(ReferenceSeconds now) const;
     /// The develop stage shown at `now`: 0…`developSteps`.
     int developStep(ReferenceSeconds now) const;
+};
+
+/// The pictures of the records a string starts with, decoded on worker threads from the moment
+/// it is made, so that the decoding runs beside whatever the program does meanwhile (making its
+/// window) and the photos hang in the first frame without waiting for one picture after another.
+class PhotoDecoding
+{
+public:
+    /// Starts decoding the picture of every record, `Photo::thumbSize` pixels on the longer side,
+    /// on up to `threads` threads (at least one).
+    PhotoDecoding(std::vector<PhotoRecord> records, int threads);
+    /// Waits for the pictures still being decoded.
+    ~PhotoDecoding();
+    PhotoDecoding(const PhotoDecoding&) = delete;
+    PhotoDecoding& operator=(const PhotoDecoding&) = delete;
+
+    /// The records, in their stored order.
+    const std::vector<PhotoRecord>& records() const { return records_; }
+    /// The picture of `records()[i]`, once it is decoded (waiting for it meanwhile); nothing when
+    /// it can't be read. Each picture is handed out once.
+    std::optional<QImage> take(size_t i);
+
+private:
+    void work();
+
+    std::vector<PhotoRecord> records_;
+    std::vector<std::promise<std::optional<QImage>>> done_;
+    std::vector<std::future<std::optional<QImage>>> results_;
+    std::atomic<size_t> next_{0};
+    std::vector<std::thread> workers_;
 };

@@ -30,8 +30,12 @@ public:
     /// The welcome window's little string: `size` large, hung with samples, never saving.
     static std::unique_ptr<StringView> makeDemo(Desktop& desktop, QSize size);
 
-    /// Loads the photos and the nails and lays the string out.
-    void setup();
+    /// Loads the photos and the nails and lays the string out. The pictures come from
+    /// `decoding` when it is given (started early, see `startDecoding`), else from the stored
+    /// records, decoded now.
+    void setup(std::unique_ptr<PhotoDecoding> decoding = nullptr);
+    /// Starts decoding the pictures of `records` on worker threads, for `setup`.
+    static std::unique_ptr<PhotoDecoding> startDecoding(std::vector<PhotoRecord> records);
     /// Lays the string out again between its stored nails (a new screen, a reset).
     void layoutRope();
     /// Advances and redraws one frame at `hz`; returns the rate wanted next.
@@ -68,6 +72,8 @@ signals:
     /// Something changed that the next frames must show: a frame clock that sleeps while the
     /// string is quiet should come round soon.
     void frameWanted();
+    /// A frame was painted into the window.
+    void framePainted();
     /// The string menu's application commands: the editor for a photo, Add Photos, Settings.
     void editRequested(const PhotoId& id);
     void addPhotosRequested();
