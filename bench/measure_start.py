@@ -29,14 +29,16 @@ from measure_vs_conky import PHOTOS, library, rss_mb  # noqa: E402
 from strandel_app import Strandel  # noqa: E402
 
 
-def one_run(session, extra_env, settle_seconds, trace):
+def one_run(session, run, extra_env, settle_seconds, trace):
     """Starts the program, waits for its first frame and for it to settle; returns
     (ms to first frame, in-process ms, resident MB, trace lines)."""
     env = dict(extra_env)
     if trace:
         env["STRANDEL_TRACE_START"] = "1"
     began = time.time()
-    app = Strandel(session, extra_env=env, wait_shown=False)
+    # A name of its own for each run: its own status file, and its own stderr file for the trace.
+    name = "strandel-%d" % run
+    app = Strandel(session, extra_env=env, name=name, wait_shown=False)
     status = session.wait_for(lambda: app.status() if "firstFrame" in app.status() else None, timeout=30,
                               interval=0.01, process=app.proc, message="the first frame")
     first = status["firstFrame"]
@@ -51,8 +53,7 @@ def one_run(session, extra_env, settle_seconds, trace):
     app.terminate()
     lines = []
     if trace:
-        # The session names a program's stderr after the name it was started with.
-        with open(os.path.join(session.dir, "strandel.err")) as f:
+        with open(os.path.join(session.dir, name + ".err")) as f:
             lines = [line.rstrip("\n") for line in f if line.startswith("strandel start:")]
     return to_frame, first["ms"], rss, lines
 
@@ -79,7 +80,7 @@ def main():
         library(s)
         s.mousemove(700, 880)  # away from the string
         for k in range(args.runs):
-            to_frame, ms, mb, lines = one_run(s, extra, args.settle_seconds, args.trace and k == args.runs - 1)
+            to_frame, ms, mb, lines = one_run(s, k + 1, extra, args.settle_seconds, args.trace and k == args.runs - 1)
             frames.append(to_frame)
             inside.append(ms)
             rss.append(mb)

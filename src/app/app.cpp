@@ -171,6 +171,7 @@ void App::trimHeap()
 {
     Heap::trim();
     trimmed_.start();
+    StartTrace::mark(QStringLiteral("heap trimmed (%1 turned cards kept)").arg(view->renderer().turnedCards().count()));
 }
 
 void App::refitToScreen()

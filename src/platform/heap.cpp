@@ -1,5 +1,8 @@
 #include "platform/heap.h"
 
+// <cstdlib> brings the C library's own definitions (__GLIBC__ among them) before they are tested.
+#include <cstdlib>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
