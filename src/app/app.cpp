@@ -76,11 +76,10 @@ bool developing(const StringState& s)
 
 } // namespace
 
-void App::applicationDidFinishLaunching()
+void App::applicationDidFinishLaunching(std::unique_ptr<PhotoDecoding> decoding)
 {
     // The photos' pictures are decoded on worker threads while the window is made.
-    std::unique_ptr<PhotoDecoding> decoding = StringView::startDecoding(Library::load());
-    StartTrace::mark(QStringLiteral("records read, decoding started"));
+    if (!decoding) decoding = StringView::startDecoding(Library::load());
     registerFonts();
     cfg(); // registers the defaults and takes the first snapshot
     StartTrace::mark(QStringLiteral("settings read"));

@@ -39,8 +39,9 @@ public:
     App(Desktop& desktop, WindowSystem& windows, std::unique_ptr<LoginItem> login, QObject* parent = nullptr);
     ~App() override;
 
-    /// The start-up sequence, once the event loop is about to run.
-    void applicationDidFinishLaunching();
+    /// The start-up sequence, once the event loop is about to run. The photos' pictures come
+    /// from `decoding` when it is given (started early), else their decoding starts here.
+    void applicationDidFinishLaunching(std::unique_ptr<PhotoDecoding> decoding = nullptr);
     /// The user started the program again: a second launch hands over to this one.
     void applicationShouldHandleReopen();
     /// Writes pending changes before the process ends.

@@ -6,6 +6,7 @@
 #include "platform/start_trace.h"
 #include "platform/x11_desktop.h"
 #include "scene/sprites.h"
+#include "store/library.h"
 #include "string/view/string_view.h"
 
 #include <QApplication>
@@ -46,8 +47,6 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     StartTrace::mark(QStringLiteral("application made (display open)"));
-    registerFonts(); // before anything measures text
-    StartTrace::mark(QStringLiteral("fonts registered"));
     QApplication::setApplicationName(QStringLiteral("Strandel"));
     QApplication::setOrganizationName(QStringLiteral("Strandel"));
     QApplication::setApplicationVersion(QStringLiteral(STRANDEL_VERSION));
@@ -69,6 +68,13 @@ int main(int argc, char** argv)
     if (!files.isEmpty()) message = InstanceMessage{InstanceMessage::Kind::open, files};
     if (!instance.claim(message)) return instance.handedOver() ? 0 : 1;
     StartTrace::mark(QStringLiteral("single instance claimed"));
+    // Only the one instance reads the records (reading tidies the library folder). Their
+    // pictures are decoded on worker threads from here on, while the fonts, the desktop services
+    // and the window are made.
+    std::unique_ptr<PhotoDecoding> decoding = StringView::startDecoding(Library::load());
+    StartTrace::mark(QStringLiteral("records read, decoding started"));
+    registerFonts(); // before anything measures text
+    StartTrace::mark(QStringLiteral("fonts registered"));
 
     X11Desktop desktop;
     StartTrace::mark(QStringLiteral("desktop services ready"));
@@ -80,7 +86,7 @@ int main(int argc, char** argv)
     QObject::connect(&signals_, &UnixSignals::drawingSwitchRequested, &strandel, &App::switchDrawing);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &strandel, &App::applicationWillTerminate);
 
-    strandel.applicationDidFinishLaunching();
+    strandel.applicationDidFinishLaunching(std::move(decoding));
     if (!files.isEmpty()) strandel.openFiles(files);
     return app.exec();
 }

@@ -10,7 +10,7 @@ const QImage* CardCache::gray(const Photo& photo)
     if (e.grayReleased) return nullptr;
     // Made once: a picture that can't be made grey is simply left out of development, not
     // retried on every render.
-    if (!e.gray) e.gray = grayscale(photo.thumb).value_or(QImage());
+    if (!e.gray) e.gray = grayscale(photo.picture()).value_or(QImage());
     return e.gray->isNull() ? nullptr : &*e.gray;
 }
 
@@ -30,16 +30,19 @@ const QImage* CardCache::card(const Photo& photo, bool back, bool holi, Referenc
     const QImage* grey = d < 1 ? gray(photo) : nullptr;
     Entry& e = entries_[photo.id()];
     ++e.renders;
+    // The back shows the note, not the picture.
     const std::optional<QImage> face =
-        renderCard(photo, photo.width(), photo.thumb, back, d, holi, renderDensity, grey);
+        renderCard(photo, photo.width(), back ? QImage() : photo.picture(), back, d, holi, renderDensity, grey);
     if (!face) return nullptr;
     std::optional<QImage> shadowed = withShadow(*face, renderDensity);
     if (!shadowed) return nullptr;
 
-    // Once the print has fully developed, the grey stage can never be shown again.
+    // Once the print has fully developed, the grey stage can never be shown again, and the
+    // picture is not needed again until something about the card changes.
     if (d >= 1) {
         e.gray.reset();
         e.grayReleased = true;
+        photo.releasePicture();
     }
     // On a screen of another density the card is resampled once here rather than on every
     // frame, and the rendered card goes: only what the screen shows is kept.

@@ -10,23 +10,35 @@
 std::unique_ptr<Photo> Photo::make(const PhotoRecord& record, std::optional<QImage> decoded)
 {
     if (!decoded || decoded->isNull()) return nullptr;
-    return std::make_unique<Photo>(record, std::move(*decoded));
+    auto photo = std::make_unique<Photo>(record, std::move(*decoded));
+    photo->fromFile_ = true;
+    return photo;
 }
 
 std::unique_ptr<Photo> Photo::make(const PhotoRecord& record)
 {
-    auto image = loadImage(photoURL(record.file), thumbSize);
-    if (!image || image->isNull()) return nullptr;
-    return std::make_unique<Photo>(record, std::move(*image));
+    return make(record, loadImage(photoURL(record.file), thumbSize));
 }
 
-Photo::Photo(const PhotoRecord& record, QImage picture) : r(record), thumb(std::move(picture))
+Photo::Photo(const PhotoRecord& record, QImage picture)
+    : r(record), thumb(std::move(picture)), size_(thumb.size())
 {
+}
+
+QImage Photo::picture() const
+{
+    if (!thumb.isNull() || !fromFile_) return thumb;
+    return loadImage(photoURL(r.file), thumbSize).value_or(QImage());
+}
+
+void Photo::releasePicture() const
+{
+    if (fromFile_) thumb = QImage();
 }
 
 double Photo::aspect() const
 {
-    return thumb.height() > 0 ? double(thumb.width()) / double(thumb.height()) : 1.0;
+    return size_.height() > 0 ? double(size_.width()) / double(size_.height()) : 1.0;
 }
 
 double Photo::width() const
@@ -64,6 +76,7 @@ PhotoDecoding::PhotoDecoding(std::vector<PhotoRecord> records, int threads)
 
 PhotoDecoding::~PhotoDecoding()
 {
+    cancelled_ = true;
     for (std::thread& t : workers_)
         t.join();
 }
@@ -72,7 +85,8 @@ void PhotoDecoding::work()
 {
     // Each worker takes the next picture not yet taken, so a slow one holds up no other.
     for (size_t i = next_++; i < records_.size(); i = next_++)
-        done_[i].set_value(loadImage(photoURL(records_[i].file), Photo::thumbSize));
+        done_[i].set_value(cancelled_ ? std::nullopt
+                                      : loadImage(photoURL(records_[i].file), Photo::thumbSize, cancelled_));
 }
 
 std::optional<QImage> PhotoDecoding::take(size_t i)

@@ -40,7 +40,9 @@ public:
     Photo(const PhotoRecord& record, QImage thumb);
 
     PhotoRecord r;
-    QImage thumb;     ///< at most `thumbSize` pixels on its longer side
+    /// At most `thumbSize` pixels on its longer side; let go while only the photo's finished
+    /// card is needed, when the picture can be decoded again from its file (see `picture`).
+    mutable QImage thumb;
     double angle = 0; ///< radians
     double spin = 0;  ///< radians per second
     QPointF lastV;    ///< the rope point's velocity at the previous step, points/s
@@ -51,6 +53,12 @@ public:
     int version = 0;       ///< raised by every saved edit, so cached cards are rebuilt
 
     PhotoId id() const { return r.id; }
+    /// The picture: `thumb`, or, once that was let go, decoded again from the photo's file (null
+    /// when the file has gone meanwhile).
+    QImage picture() const;
+    /// Lets `thumb` go when it can be decoded again from the photo's file: a card that has
+    /// finished developing is all the string shows of the picture until the card is made anew.
+    void releasePicture() const;
     /// Picture width over height.
     double aspect() const;
     /// The card width: the size setting's width × the record's scale, rounded.
@@ -63,6 +71,10 @@ public:
     double developed(ReferenceSeconds now) const;
     /// The develop stage shown at `now`: 0…`developSteps`.
     int developStep(ReferenceSeconds now) const;
+
+private:
+    QSize size_;            ///< the picture's size in pixels
+    bool fromFile_ = false; ///< the picture is this record's file, decoded at `thumbSize`
 };
 
 /// The pictures of the records a string starts with, decoded on worker threads from the moment
@@ -74,7 +86,7 @@ public:
     /// Starts decoding the picture of every record, `Photo::thumbSize` pixels on the longer side,
     /// on up to `threads` threads (at least one).
     PhotoDecoding(std::vector<PhotoRecord> records, int threads);
-    /// Waits for the pictures still being decoded.
+    /// Stops the decoding: a picture under way is cut off within one read, none is started.
     ~PhotoDecoding();
     PhotoDecoding(const PhotoDecoding&) = delete;
     PhotoDecoding& operator=(const PhotoDecoding&) = delete;
@@ -92,5 +104,6 @@ private:
     std::vector<std::promise<std::optional<QImage>>> done_;
     std::vector<std::future<std::optional<QImage>>> results_;
     std::atomic<size_t> next_{0};
+    std::atomic_bool cancelled_{false};
     std::vector<std::thread> workers_;
 };
