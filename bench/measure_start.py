@@ -4,13 +4,13 @@ and how much resident memory it keeps once it has settled. The real program is s
 times, one after another, in one headless session (as the end-to-end tests start one), with the
 twelve photos bench/measure_vs_conky.py hangs; each run ends with SIGTERM before the next starts.
 
-    bench/measure_start.py --program build/src/strandel [--runs 10] [--settle-seconds 5]
+    bench/measure_start.py --program build/src/strandel [--runs 10] [--settle-seconds 3]
 
 "Start to first frame" is counted from just before the process is started to the wall-clock time
 the program writes in its status file when its first frame is painted; "in-process" is the same
 moment as the program counts it, from the kernel's start time of the process (10 ms ticks). The
-resident memory is read from /proc once the string sleeps (quiet, no input) and `--settle-seconds`
-have passed since the first frame. Other work on the machine shows in the figures: the script
+resident memory is read from /proc `--settle-seconds` after the string has gone to sleep (quiet, no
+input). Other work on the machine shows in the figures: the script
 prints the load average at the start and the end.
 """
 
@@ -35,6 +35,9 @@ def one_run(session, run, extra_env, settle_seconds, trace):
     env = dict(extra_env)
     if trace:
         env["STRANDEL_TRACE_START"] = "1"
+    # Input just before the start, so that no breeze (40 s after the last input) keeps the string
+    # from going quiet.
+    session.mousemove(700 + run % 2, 880)
     began = time.time()
     # A name of its own for each run: its own status file, and its own stderr file for the trace.
     name = "strandel-%d" % run
@@ -48,7 +51,7 @@ def one_run(session, run, extra_env, settle_seconds, trace):
         raise SystemExit("the first frame came with %d cards, not %d" % (cards, PHOTOS))
     session.wait_for(lambda: app.status().get("asleep"), timeout=30, interval=0.1, process=app.proc,
                      message="the string to go quiet")
-    time.sleep(max(0.0, first["epochMs"] / 1000 + settle_seconds - time.time()))
+    time.sleep(settle_seconds)
     rss = rss_mb(app.proc.pid)
     app.terminate()
     lines = []
@@ -67,7 +70,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--program", required=True)
     parser.add_argument("--runs", type=int, default=10)
-    parser.add_argument("--settle-seconds", type=float, default=5)
+    parser.add_argument("--settle-seconds", type=float, default=3)
     parser.add_argument("--trace", action="store_true", help="print the last run's start-up trace")
     parser.add_argument("--env", action="append", default=[], help="NAME=VALUE for the program")
     args = parser.parse_args()

@@ -93,6 +93,9 @@ void App::applicationDidFinishLaunching(std::unique_ptr<PhotoDecoding> decoding)
     readKeys();
     applyVisibility();
     StartTrace::mark(QStringLiteral("string window shown"));
+    // The window manager maps the window meanwhile.
+    if (view->isVisible()) view->prepareFrame();
+    StartTrace::mark(QStringLiteral("cards made"));
     setRate(FrameRate::full);
 
     connect(&Defaults::shared(), &Defaults::changed, this, &App::settingsChanged, Qt::QueuedConnection);

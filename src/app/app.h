@@ -120,7 +120,7 @@ private:
     /// Hands the heap's free pages back to the system.
     void trimHeap();
     static constexpr int trimAfterStartMs = 3000;
-    static constexpr qint64 trimEveryMs = 10000;
+    static constexpr qint64 trimEveryMs = 2000;
     void refitToScreen();
     void requestLocationIfNeeded();
     void setInFront(bool front);

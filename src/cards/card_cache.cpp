@@ -14,44 +14,99 @@ const QImage* CardCache::gray(const Photo& photo)
     return e.gray->isNull() ? nullptr : &*e.gray;
 }
 
-const QImage* CardCache::card(const Photo& photo, bool back, bool holi, ReferenceSeconds now, double pixelRatio)
+namespace {
+
+/// One side of a card rendered at the render density, with its shadow, brought to `pixelRatio`.
+std::optional<QImage> makeCard(const Photo& photo, bool back, double develop, bool holi, const QImage* grey,
+                               double pixelRatio)
 {
-    const double d = photo.developed(now);
-    const Config& c = cfg();
-    const QString key = c.frame + QLatin1Char('|') + QString::number(photo.width()) + QLatin1Char('|') +
-                        c.font + QLatin1Char('|') + QString::number(photo.version) + QLatin1Char('|') +
-                        QString::number(photo.developStep(now)) + QLatin1Char('|') +
-                        (holi ? QLatin1String("true") : QLatin1String("false")) + QLatin1Char('|') +
-                        QString::number(pixelRatio);
-
-    Side& side = entries_[photo.id()].sides[back];
-    if (side.key == key && !side.img.isNull()) return &side.img;
-
-    const QImage* grey = d < 1 ? gray(photo) : nullptr;
-    Entry& e = entries_[photo.id()];
-    ++e.renders;
     // The back shows the note, not the picture.
-    const std::optional<QImage> face =
-        renderCard(photo, photo.width(), back ? QImage() : photo.picture(), back, d, holi, renderDensity, grey);
-    if (!face) return nullptr;
-    std::optional<QImage> shadowed = withShadow(*face, renderDensity);
-    if (!shadowed) return nullptr;
-
-    // Once the print has fully developed, the grey stage can never be shown again, and the
-    // picture is not needed again until something about the card changes.
-    if (d >= 1) {
-        e.gray.reset();
-        e.grayReleased = true;
-        photo.releasePicture();
-    }
+    const std::optional<QImage> face = renderCard(photo, photo.width(), back ? QImage() : photo.picture(), back,
+                                                  develop, holi, CardCache::renderDensity, grey);
+    if (!face) return std::nullopt;
+    std::optional<QImage> shadowed = withShadow(*face, CardCache::renderDensity);
+    if (!shadowed) return std::nullopt;
     // On a screen of another density the card is resampled once here rather than on every
     // frame, and the rendered card goes: only what the screen shows is kept.
-    const QSize target = (QSizeF(shadowed->size()) * (pixelRatio / renderDensity)).toSize();
-    side.key = key;
-    side.img = target == shadowed->size() || target.isEmpty()
-                   ? std::move(*shadowed)
-                   : shadowed->scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QSize target = (QSizeF(shadowed->size()) * (pixelRatio / CardCache::renderDensity)).toSize();
+    if (target == shadowed->size() || target.isEmpty()) return shadowed;
+    return shadowed->scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+CardCache::Job CardCache::job(const Photo& photo, bool back, bool holi, ReferenceSeconds now, double pixelRatio)
+{
+    const Config& c = cfg();
+    Job j{&photo, back, holi, photo.developed(now), pixelRatio, nullptr, {}};
+    j.key = c.frame + QLatin1Char('|') + QString::number(photo.width()) + QLatin1Char('|') + c.font +
+            QLatin1Char('|') + QString::number(photo.version) + QLatin1Char('|') +
+            QString::number(photo.developStep(now)) + QLatin1Char('|') +
+            (holi ? QLatin1String("true") : QLatin1String("false")) + QLatin1Char('|') +
+            QString::number(pixelRatio);
+    return j;
+}
+
+const QImage* CardCache::cached(const Job& j)
+{
+    const Side& side = entries_[j.photo->id()].sides[j.back];
+    return side.key == j.key && !side.img.isNull() ? &side.img : nullptr;
+}
+
+const QImage* CardCache::keep(const Job& j, std::optional<QImage> made)
+{
+    Entry& e = entries_[j.photo->id()];
+    ++e.renders;
+    if (!made) return nullptr;
+    // Once the print has fully developed, the grey stage can never be shown again, and the
+    // picture is not needed again until something about the card changes.
+    if (j.develop >= 1) {
+        e.gray.reset();
+        e.grayReleased = true;
+        j.photo->releasePicture();
+    }
+    Side& side = e.sides[j.back];
+    side.key = j.key;
+    side.img = std::move(*made);
     return &side.img;
+}
+
+const QImage* CardCache::card(const Photo& photo, bool back, bool holi, ReferenceSeconds now, double pixelRatio)
+{
+    Job j = job(photo, back, holi, now, pixelRatio);
+    if (const QImage* img = cached(j)) return img;
+    j.grey = j.develop < 1 ? gray(photo) : nullptr;
+    return keep(j, makeCard(photo, back, j.develop, holi, j.grey, pixelRatio));
+}
+
+void CardCache::prepare(const std::vector<Request>& requests, ReferenceSeconds now, double pixelRatio,
+                        const InParallel& inParallel)
+{
+    // Every entry is made first: the grey copies' addresses must outlive the inserts.
+    for (const Request& r : requests)
+        entries_[r.photo->id()];
+    std::vector<Job> jobs;
+    for (const Request& r : requests) {
+        Job j = job(*r.photo, r.back, r.holi, now, pixelRatio);
+        if (cached(j)) continue;
+        j.grey = j.develop < 1 ? gray(*r.photo) : nullptr;
+        jobs.push_back(std::move(j));
+    }
+    // The cards are made apart, each into its own slot, and kept here one after another.
+    std::vector<std::optional<QImage>> made(jobs.size());
+    auto render = [&](size_t from) {
+        for (size_t i = from; i < jobs.size(); i += 2)
+            made[i] = makeCard(*jobs[i].photo, jobs[i].back, jobs[i].develop, jobs[i].holi, jobs[i].grey,
+                               jobs[i].pixelRatio);
+    };
+    if (jobs.size() > 1 && inParallel) {
+        inParallel([&] { render(0); }, [&] { render(1); });
+    } else {
+        render(0);
+        render(1);
+    }
+    for (size_t i = 0; i < jobs.size(); ++i)
+        keep(jobs[i], std::move(made[i]));
 }
 
 int CardCache::renders(const PhotoId& id) const

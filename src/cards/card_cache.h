@@ -7,7 +7,9 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 /// The rendered cards of the photos on the string, so that the scene draws every card on every
 /// frame without painting it again: per photo and side one card with its shadow, at the screen's
@@ -29,6 +31,19 @@ public:
     /// pixels per point. Null when rendering fails.
     const QImage* card(const Photo& photo, bool back, bool holi, ReferenceSeconds now,
                        double pixelRatio = renderDensity);
+    struct Request
+    {
+        const Photo* photo;
+        bool back;
+        bool holi;
+    };
+    /// Runs two pieces of work at the same time and returns when both are done.
+    using InParallel = std::function<void(const std::function<void()>&, const std::function<void()>&)>;
+    /// Makes and keeps the cards `card` would make for `requests`, half of them on each side of
+    /// `inParallel` (one after another without it): the first frame's twelve cards in half the
+    /// time. The photos' pictures and their cards' settings must not change meanwhile.
+    void prepare(const std::vector<Request>& requests, ReferenceSeconds now, double pixelRatio,
+                 const InParallel& inParallel);
     /// The grey copy of the photo's picture; made on first use, none once the print has fully
     /// developed (the grey stage can never be shown again).
     const QImage* gray(const Photo& photo);
@@ -42,6 +57,23 @@ public:
     qint64 bytes() const;
 
 private:
+    /// One side of one card to be made: what it is made from and the key it is kept under.
+    struct Job
+    {
+        const Photo* photo;
+        bool back;
+        bool holi;
+        double develop;
+        double pixelRatio;
+        const QImage* grey;
+        QString key;
+    };
+    Job job(const Photo& photo, bool back, bool holi, ReferenceSeconds now, double pixelRatio);
+    /// The card kept for `j`, if it was made for the same key.
+    const QImage* cached(const Job& j);
+    /// Keeps the card made for `j` (counted as a render, also when it failed).
+    const QImage* keep(const Job& j, std::optional<QImage> made);
+
     struct Side
     {
         QString key;

@@ -1,6 +1,7 @@
 #include "scene/scene_renderer.h"
 
 #include "cards/card_render.h"
+#include "cards/fonts.h"
 #include "scene/layers.h"
 #include "scene/ornaments.h"
 #include "scene/particle_drawing.h"
@@ -43,6 +44,18 @@ void SceneRenderer::paint(QPainter& p, const StringState& s, ReferenceSeconds no
         for (auto it = lastPlace_.begin(); it != lastPlace_.end();)
             it = hung.contains(it.key()) ? std::next(it) : lastPlace_.erase(it);
     }
+}
+
+void SceneRenderer::prepareCards(const StringState& s, ReferenceSeconds now, double pixelRatio,
+                                 const CardCache::InParallel& inParallel)
+{
+    const bool holi = s.clock.festival == Festival::holi;
+    std::vector<CardCache::Request> requests;
+    for (const auto& ph : s.photos)
+        if (!ph->lifted) requests.push_back({ph.get(), ph->showsBack(), holi});
+    // The handwriting font looks its families up once, here, before two threads draw with it.
+    handwriting(12);
+    cards_.prepare(requests, now, pixelRatio, inParallel);
 }
 
 void SceneRenderer::drawPhotos(QPainter& p, const StringState& s, ReferenceSeconds now)

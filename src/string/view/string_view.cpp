@@ -93,6 +93,12 @@ std::unique_ptr<PhotoDecoding> StringView::startDecoding(std::vector<PhotoRecord
     return std::make_unique<PhotoDecoding>(std::move(records), 2);
 }
 
+void StringView::prepareFrame()
+{
+    // On threads of the pool, as the frame is painted (see paintEvent), two at a time.
+    renderer_.prepareCards(state_, wallNow(), devicePixelRatioF(), paintInlineTwo);
+}
+
 void StringView::handleNotification(const QString& name)
 {
     if (name != Notifications::removeNails && name != Notifications::resetString) return;

@@ -36,6 +36,9 @@ public:
     void setup(std::unique_ptr<PhotoDecoding> decoding = nullptr);
     /// Starts decoding the pictures of `records` on worker threads, for `setup`.
     static std::unique_ptr<PhotoDecoding> startDecoding(std::vector<PhotoRecord> records);
+    /// Renders the cards the next frame will draw, ahead of it: while the window system shows the
+    /// window, the first frame's cards are made, and the frame itself comes sooner.
+    void prepareFrame();
     /// Lays the string out again between its stored nails (a new screen, a reset).
     void layoutRope();
     /// Advances and redraws one frame at `hz`; returns the rate wanted next.
