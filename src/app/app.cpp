@@ -29,13 +29,13 @@
 #include "windows/welcome_window.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListWidget>
-#include <QDateTime>
-#include <QFile>
 #include <QScreen>
 #include <QTimeZone>
 #include <QWindow>
@@ -173,7 +173,8 @@ void App::trimHeap()
 {
     Heap::trim();
     trimmed_.start();
-    StartTrace::mark(QStringLiteral("heap trimmed (%1 turned cards kept)").arg(view->renderer().turnedCards().count()));
+    StartTrace::mark(
+        QStringLiteral("heap trimmed (%1 turned cards kept)").arg(view->renderer().turnedCards().count()));
 }
 
 void App::refitToScreen()
@@ -252,10 +253,12 @@ void App::sleepUntilActivity()
     if (asleep) return;
     asleep = true;
     paced_ = false;
-    // The cards at rest need only their images as they hang now. The frames just drawn (a
+    // The cards at rest need only their images as they hang now, and the next frame paints its
+    // own buffer from scratch (see StringView::releaseFrame). The frames just drawn (a
     // swing's turned cards, a settings change's new cards) leave freed pages behind; a string
     // that goes quiet now and then hands them back at most every few seconds.
     view->renderer().turnedCards().keepLastFrameOnly();
+    view->releaseFrame();
     if (!trimmed_.isValid() || trimmed_.elapsed() >= trimEveryMs) trimHeap();
     timer_.setTimerType(Qt::CoarseTimer);
     timer_.start(sleepMs);
@@ -449,7 +452,8 @@ void App::writeStatus(bool fromFrame)
     // clock tick) and the wall clock's milliseconds since 1970, for a script that noted when it
     // started the program.
     if (firstFrameMs_ >= 0)
-        o["firstFrame"] = QJsonObject{{"ms", std::round(firstFrameMs_ * 10) / 10}, {"epochMs", firstFrameEpochMs_}};
+        o["firstFrame"] =
+            QJsonObject{{"ms", std::round(firstFrameMs_ * 10) / 10}, {"epochMs", firstFrameEpochMs_}};
     // Whether the scene draws from its image caches, and how many turned cards it keeps.
     o["caches"] = drawCaches();
     o["turnedCards"] = int(view->renderer().turnedCards().count());

@@ -143,8 +143,8 @@ private:
     bool inFront_ = false;
     QString statusFile_;
     QByteArray lastStatus_;
-    QElapsedTimer statusAge_; ///< since the status file was last written
-    bool statusDue_ = false;  ///< a frame's status waits to be written
+    QElapsedTimer statusAge_;      ///< since the status file was last written
+    bool statusDue_ = false;       ///< a frame's status waits to be written
     double firstFrameMs_ = -1;     ///< when the first frame was painted, ms since the process began
     double firstFrameEpochMs_ = 0; ///< the same, ms since 1970
     QElapsedTimer trimmed_;        ///< since the heap was last trimmed

@@ -21,8 +21,8 @@ std::optional<QImage> makeCard(const Photo& photo, bool back, double develop, bo
                                double pixelRatio)
 {
     // The back shows the note, not the picture.
-    const std::optional<QImage> face = renderCard(photo, photo.width(), back ? QImage() : photo.picture(), back,
-                                                  develop, holi, CardCache::renderDensity, grey);
+    const std::optional<QImage> face = renderCard(photo, photo.width(), back ? QImage() : photo.picture(),
+                                                  back, develop, holi, CardCache::renderDensity, grey);
     if (!face) return std::nullopt;
     std::optional<QImage> shadowed = withShadow(*face, CardCache::renderDensity);
     if (!shadowed) return std::nullopt;
@@ -35,7 +35,8 @@ std::optional<QImage> makeCard(const Photo& photo, bool back, double develop, bo
 
 } // namespace
 
-CardCache::Job CardCache::job(const Photo& photo, bool back, bool holi, ReferenceSeconds now, double pixelRatio)
+CardCache::Job CardCache::job(const Photo& photo, bool back, bool holi, ReferenceSeconds now,
+                              double pixelRatio)
 {
     const Config& c = cfg();
     Job j{&photo, back, holi, photo.developed(now), pixelRatio, nullptr, {}};
@@ -71,7 +72,8 @@ const QImage* CardCache::keep(const Job& j, std::optional<QImage> made)
     return &side.img;
 }
 
-const QImage* CardCache::card(const Photo& photo, bool back, bool holi, ReferenceSeconds now, double pixelRatio)
+const QImage* CardCache::card(const Photo& photo, bool back, bool holi, ReferenceSeconds now,
+                              double pixelRatio)
 {
     Job j = job(photo, back, holi, now, pixelRatio);
     if (const QImage* img = cached(j)) return img;

@@ -423,9 +423,9 @@ TEST_F(CardRender, CardIsKeptAtTheScreenDensityOnly)
         EXPECT_EQ(card->size(), c.size);
         EXPECT_EQ(cache.renders(p->id()), c.renders);
         EXPECT_EQ(cache.bytes(), card->sizeInBytes()) << "one image of the one side shown";
-        EXPECT_TRUE(*card == (c.pixelRatio == density ? rendered
-                                                      : rendered.scaled(c.size, Qt::IgnoreAspectRatio,
-                                                                        Qt::SmoothTransformation)))
+        EXPECT_TRUE(*card == (c.pixelRatio == density
+                                  ? rendered
+                                  : rendered.scaled(c.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)))
             << "the same pixels as the rendered card brought to the screen's density";
     }
     // The back is kept beside the front, each once.

@@ -39,6 +39,10 @@ public:
     /// Renders the cards the next frame will draw, ahead of it: while the window system shows the
     /// window, the first frame's cards are made, and the frame itself comes sooner.
     void prepareFrame();
+    /// Lets the frame buffer go while the string sleeps: every paint clears and paints all that
+    /// it copies into the window, so nothing of the last frame is read again, and the next paint
+    /// makes a new buffer.
+    void releaseFrame() { frame_ = QImage(); }
     /// Lays the string out again between its stored nails (a new screen, a reset).
     void layoutRope();
     /// Advances and redraws one frame at `hz`; returns the rate wanted next.
