@@ -129,3 +129,44 @@ TEST_F(PhotoDecodingTest, SetupFromAnEarlyDecodingHangsTheSamePhotos)
 }
 
 } // namespace
+
+namespace {
+
+// The first frame's cards, made two at a time before the frame, are the cards a frame makes one
+// after another, and the frame finds them made.
+TEST_F(PhotoDecodingTest, CardsMadeAheadAreTheCardsTheFrameWouldMake)
+{
+    const QString landscape = storedPicture({900, 600}, Qt::darkMagenta);
+    const QString portrait = storedPicture({500, 800}, Qt::darkYellow);
+    std::vector<PhotoRecord> records;
+    for (int i = 0; i < 12; ++i) {
+        records.push_back(recordFor(i % 2 ? portrait : landscape, 3 + 4 * i));
+        records.back().caption = i % 3 ? QString() : QStringLiteral("Card %1").arg(i);
+        records.back().added = 0; // long developed
+    }
+    ASSERT_TRUE(Library::save(records));
+    makeView();
+    ASSERT_EQ(view->state().photos.size(), records.size());
+    view->state().photos.front().flip = 1; // one shows its back
+
+    view->prepareFrame();
+    CardCache& ahead = view->renderer().cards();
+    for (const auto& ph : view->state().photos)
+        EXPECT_EQ(ahead.renders(ph->id()), 1);
+    const QImage frame = view->grab().toImage();
+    for (const auto& ph : view->state().photos)
+        EXPECT_EQ(ahead.renders(ph->id()), 1) << "the frame drew the cards made ahead";
+
+    CardCache oneByOne;
+    const double ratio = view->devicePixelRatioF();
+    for (const auto& ph : view->state().photos) {
+        const bool back = ph->showsBack();
+        const QImage* a = ahead.card(*ph, back, false, view->wallNow(), ratio);
+        const QImage* b = oneByOne.card(*ph, back, false, view->wallNow(), ratio);
+        ASSERT_TRUE(a && b);
+        EXPECT_TRUE(*a == *b) << "photo at " << ph->r.at;
+    }
+    EXPECT_FALSE(frame.isNull());
+}
+
+} // namespace
