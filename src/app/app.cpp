@@ -253,12 +253,14 @@ void App::sleepUntilActivity()
     if (asleep) return;
     asleep = true;
     paced_ = false;
-    // The cards at rest need only their images as they hang now, and the next frame paints its
-    // own buffer from scratch (see StringView::releaseFrame). The frames just drawn (a
+    // The cards at rest need only their images as they hang now, the next frame paints its own
+    // buffer from scratch (see StringView::releaseFrame), and developed cards are made, so their
+    // pictures can go until a card is made anew. The frames just drawn (a
     // swing's turned cards, a settings change's new cards) leave freed pages behind; a string
     // that goes quiet now and then hands them back at most every few seconds.
     view->renderer().turnedCards().keepLastFrameOnly();
     view->releaseFrame();
+    view->releasePictures();
     if (!trimmed_.isValid() || trimmed_.elapsed() >= trimEveryMs) trimHeap();
     timer_.setTimerType(Qt::CoarseTimer);
     timer_.start(sleepMs);

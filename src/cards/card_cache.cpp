@@ -59,12 +59,10 @@ const QImage* CardCache::keep(const Job& j, std::optional<QImage> made)
     Entry& e = entries_[j.photo->id()];
     ++e.renders;
     if (!made) return nullptr;
-    // Once the print has fully developed, the grey stage can never be shown again, and the
-    // picture is not needed again until something about the card changes.
+    // Once the print has fully developed, the grey stage can never be shown again.
     if (j.develop >= 1) {
         e.gray.reset();
         e.grayReleased = true;
-        j.photo->releasePicture();
     }
     Side& side = e.sides[j.back];
     side.key = j.key;

@@ -27,8 +27,9 @@ Photo::Photo(const PhotoRecord& record, QImage picture)
 
 QImage Photo::picture() const
 {
-    if (!thumb.isNull() || !fromFile_) return thumb;
-    return loadImage(photoURL(r.file), thumbSize).value_or(QImage());
+    // Read again once and kept: a card being resized is made anew at every step.
+    if (thumb.isNull() && fromFile_) thumb = loadImage(photoURL(r.file), thumbSize).value_or(QImage());
+    return thumb;
 }
 
 void Photo::releasePicture() const

@@ -40,8 +40,8 @@ public:
     Photo(const PhotoRecord& record, QImage thumb);
 
     PhotoRecord r;
-    /// At most `thumbSize` pixels on its longer side; let go while only the photo's finished
-    /// card is needed, when the picture can be decoded again from its file (see `picture`).
+    /// At most `thumbSize` pixels on its longer side; let go while the string sleeps, when the
+    /// picture can be decoded again from its file (see `picture`).
     mutable QImage thumb;
     double angle = 0; ///< radians
     double spin = 0;  ///< radians per second
@@ -53,11 +53,11 @@ public:
     int version = 0;       ///< raised by every saved edit, so cached cards are rebuilt
 
     PhotoId id() const { return r.id; }
-    /// The picture: `thumb`, or, once that was let go, decoded again from the photo's file (null
-    /// when the file has gone meanwhile).
+    /// The picture: `thumb`, or, once that was let go, decoded again from the photo's file and
+    /// kept again (null when the file has gone meanwhile).
     QImage picture() const;
-    /// Lets `thumb` go when it can be decoded again from the photo's file: a card that has
-    /// finished developing is all the string shows of the picture until the card is made anew.
+    /// Lets `thumb` go when it can be decoded again from the photo's file: while the string
+    /// sleeps, a card that has finished developing is all it shows of the picture.
     void releasePicture() const;
     /// Picture width over height.
     double aspect() const;

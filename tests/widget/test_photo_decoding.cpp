@@ -75,14 +75,47 @@ TEST_F(PhotoDecodingTest, PicturesComeInTheRecordsOrderAndUnreadableOnesAsNothin
             EXPECT_NEAR(mid.red(), c.color.red(), 6);
             EXPECT_NEAR(mid.green(), c.color.green(), 6);
             EXPECT_NEAR(mid.blue(), c.color.blue(), 6);
-            // The same picture as the main thread reads for a photo of this record.
+            // The same picture as the main thread reads for a photo of this record, and reads
+            // again after letting it go.
             const auto made = Photo::make(records[i]);
             ASSERT_TRUE(made);
             EXPECT_TRUE(made->thumb == *picture);
+            made->releasePicture();
+            EXPECT_TRUE(made->thumb.isNull());
+            EXPECT_TRUE(made->picture() == *picture);
+            EXPECT_TRUE(made->thumb == *picture) << "kept again once read";
         }
         EXPECT_FALSE(decoding.take(0)) << "each picture is handed out once";
         EXPECT_FALSE(decoding.take(records.size())) << "past the records";
     }
+}
+
+// While the string sleeps, a developed print's picture goes when its file can give it again; a
+// print still developing keeps it for its next stages, and a picture from nowhere stays.
+TEST_F(PhotoDecodingTest, OnlyPicturesThatCanBeReadAgainGoWhileTheStringSleeps)
+{
+    store.set("develop", QStringLiteral("natural"));
+    const QString file = storedPicture({800, 600}, Qt::darkGreen);
+    std::vector<PhotoRecord> records{recordFor(file, 10), recordFor(file, 30)};
+    records[0].added = 0;                                                    // long developed
+    records[1].added = referenceSecondsFromEpoch(desktop.msecsSinceEpoch()); // just hung
+    ASSERT_TRUE(Library::save(records));
+    makeView();
+    ASSERT_EQ(view->state().photos.size(), 2u);
+    PhotoRecord own = recordFor(QString(), 50);
+    own.added = 0;
+    Photo& fromNowhere = hangRecord(own);
+    view->prepareFrame();
+
+    view->releasePictures();
+    const auto& photos = view->state().photos;
+    EXPECT_TRUE(photos[0].thumb.isNull()) << "developed, and its file is there";
+    EXPECT_FALSE(photos[1].thumb.isNull()) << "still developing";
+    EXPECT_FALSE(fromNowhere.thumb.isNull()) << "nothing to read it from again";
+    const int renders = view->renderer().cards().renders(photos[0].id());
+    view->grab();
+    EXPECT_EQ(view->renderer().cards().renders(photos[0].id()), renders) << "its card is still kept";
+    EXPECT_TRUE(photos[0].thumb.isNull());
 }
 
 // Pictures never taken are waited for and dropped with the decoding; none taken at all is fine.

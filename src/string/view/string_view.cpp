@@ -99,6 +99,13 @@ void StringView::prepareFrame()
     renderer_.prepareCards(state_, wallNow(), devicePixelRatioF(), paintInlineTwo);
 }
 
+void StringView::releasePictures()
+{
+    const ReferenceSeconds now = wallNow();
+    for (const auto& ph : state_.photos)
+        if (ph->developed(now) >= 1) ph->releasePicture();
+}
+
 void StringView::handleNotification(const QString& name)
 {
     if (name != Notifications::removeNails && name != Notifications::resetString) return;

@@ -43,6 +43,9 @@ public:
     /// it copies into the window, so nothing of the last frame is read again, and the next paint
     /// makes a new buffer.
     void releaseFrame() { frame_ = QImage(); }
+    /// Lets the pictures of the photos whose prints have developed go while the string sleeps:
+    /// their cards are made; a card made anew reads its picture again (see Photo::picture).
+    void releasePictures();
     /// Lays the string out again between its stored nails (a new screen, a reset).
     void layoutRope();
     /// Advances and redraws one frame at `hz`; returns the rate wanted next.
