@@ -12,7 +12,9 @@ namespace Heap {
 void configure()
 {
 #if defined(__GLIBC__)
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // The mapping threshold is left to rise as it does: held at 128 kB, every card, shadow and
+    // turned image was a fresh mapping with its pages faulted in, which made the start 90 ms
+    // slower and the breeze dearer, for 2 MB less at rest.
     mallopt(M_ARENA_MAX, 2);
 #endif
 }
