@@ -13,8 +13,9 @@ void configure()
 {
 #if defined(__GLIBC__)
     // The mapping threshold is left to rise as it does: held at 128 kB, every card, shadow and
-    // turned image was a fresh mapping with its pages faulted in, which made the start 90 ms
-    // slower and the breeze dearer, for 2 MB less at rest.
+    // turned image is a fresh mapping whose pages are faulted in again, at start-up and at every
+    // frame of a swing. Held, the string kept about 2 MB less at rest; the start and the breeze
+    // measured no better for it on this machine, within the noise of the other work on it.
     mallopt(M_ARENA_MAX, 2);
 #endif
 }
