@@ -131,8 +131,13 @@ def main():
             s, lambda p: any(s.viewable(w) for w in s.find_windows(cls="^[Cc]onky$")),
             ["conky", "-c", conky_config(s, files)], "conky")
         began = time.monotonic()
+        began_wall = time.time()
         app = Strandel(s, extra_env=extra)
         strandel_ms = 1000 * (time.monotonic() - began)
+        # The program notes the wall-clock time of its first frame in its status file.
+        first = s.wait_for(lambda: app.status().get("firstFrame"), timeout=30, process=app.proc,
+                           message="the first frame")
+        first_frame_ms = first["epochMs"] - 1000 * began_wall
         pids = [app.proc.pid, conky.pid]
         s.wait_for(lambda: len(app.status().get("cards", [])) == PHOTOS, timeout=30, process=app.proc,
                    message="the twelve cards")
@@ -180,6 +185,7 @@ def main():
     for label, (ours, theirs), fmt in rows:
         ratio = ours / theirs if theirs else float("nan")
         print("%-55s %10s %10s %8.2f" % (label, fmt % ours, fmt % theirs, ratio))
+    print("%-55s %10s" % ("Strandel's start to first frame (status file), ms", "%.0f" % first_frame_ms))
 
 
 if __name__ == "__main__":

@@ -9,12 +9,15 @@
 #include "interaction/lift_controller.h"
 #include "interaction/photo_imports.h"
 #include "platform/desktop.h"
+#include "platform/heap.h"
 #include "platform/login_item.h"
+#include "platform/start_trace.h"
 #include "platform/window_system.h"
 #include "scene/layers.h"
 #include "scene/sprites.h"
 #include "store/config.h"
 #include "store/defaults.h"
+#include "store/library.h"
 #include "store/pictures_folder.h"
 #include "store/resources.h"
 #include "store/settings_table.h"
@@ -26,6 +29,7 @@
 #include "windows/welcome_window.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -72,16 +76,26 @@ bool developing(const StringState& s)
 
 } // namespace
 
-void App::applicationDidFinishLaunching()
+void App::applicationDidFinishLaunching(std::unique_ptr<PhotoDecoding> decoding)
 {
+    // The photos' pictures are decoded on worker threads while the window is made.
+    if (!decoding) decoding = StringView::startDecoding(Library::load());
     registerFonts();
     cfg(); // registers the defaults and takes the first snapshot
+    StartTrace::mark(QStringLiteral("settings read"));
     Sound::load();
+    StartTrace::mark(QStringLiteral("sounds made"));
 
-    createStringWindow();
+    createStringWindow(std::move(decoding));
+    StartTrace::mark(QStringLiteral("string window made"));
     buildMenu();
+    StartTrace::mark(QStringLiteral("tray menu built"));
     readKeys();
     applyVisibility();
+    StartTrace::mark(QStringLiteral("string window shown"));
+    // The window manager maps the window meanwhile.
+    if (view->isVisible()) view->prepareFrame();
+    StartTrace::mark(QStringLiteral("cards made"));
     setRate(FrameRate::full);
 
     connect(&Defaults::shared(), &Defaults::changed, this, &App::settingsChanged, Qt::QueuedConnection);
@@ -121,7 +135,7 @@ void App::onThisDay()
     otdJob_->run(cfg().onThisDay && readFlag(Defaults::shared(), Key::welcomed));
 }
 
-void App::createStringWindow()
+void App::createStringWindow(std::unique_ptr<PhotoDecoding> decoding)
 {
     view = std::make_unique<StringView>(desktop_);
     StringView* v = view.get();
@@ -139,8 +153,28 @@ void App::createStringWindow()
     connect(v, &StringView::drawnRegionChanged, this, &App::updateInputShape);
     connect(v, &StringView::frameWanted, this, &App::wake);
     connect(&desktop_, &Desktop::activity, this, &App::wake);
-    view->setup();
+    connect(v, &StringView::framePainted, this, &App::firstFramePainted, Qt::SingleShotConnection);
+    view->setup(std::move(decoding));
     updateInputShape();
+}
+
+void App::firstFramePainted()
+{
+    firstFrameMs_ = StartTrace::sinceProcessStart();
+    firstFrameEpochMs_ = double(QDateTime::currentMSecsSinceEpoch());
+    StartTrace::mark(QStringLiteral("first frame painted (%1 photos)").arg(view->state().photos.size()));
+    writeStatus();
+    // Start-up leaves freed pages behind (the decoders' buffers, the cards rendered at density 2
+    // before they were brought to the screen's): they go back once the string has settled.
+    QTimer::singleShot(trimAfterStartMs, this, [this] { trimHeap(); });
+}
+
+void App::trimHeap()
+{
+    Heap::trim();
+    trimmed_.start();
+    StartTrace::mark(
+        QStringLiteral("heap trimmed (%1 turned cards kept)").arg(view->renderer().turnedCards().count()));
 }
 
 void App::refitToScreen()
@@ -219,6 +253,15 @@ void App::sleepUntilActivity()
     if (asleep) return;
     asleep = true;
     paced_ = false;
+    // The cards at rest need only their images as they hang now, the next frame paints its own
+    // buffer from scratch (see StringView::releaseFrame), and developed cards are made, so their
+    // pictures can go until a card is made anew. The frames just drawn (a
+    // swing's turned cards, a settings change's new cards) leave freed pages behind; a string
+    // that goes quiet now and then hands them back at most every few seconds.
+    view->renderer().turnedCards().keepLastFrameOnly();
+    view->releaseFrame();
+    view->releasePictures();
+    if (!trimmed_.isValid() || trimmed_.elapsed() >= trimEveryMs) trimHeap();
     timer_.setTimerType(Qt::CoarseTimer);
     timer_.start(sleepMs);
 }
@@ -408,6 +451,12 @@ void App::writeStatus(bool fromFrame)
                                 qRound(ph->layout().size.height()), ph->showsBack()});
     }
     o["cards"] = cards;
+    // When the first frame was painted: milliseconds since the process began (to the kernel's
+    // clock tick) and the wall clock's milliseconds since 1970, for a script that noted when it
+    // started the program.
+    if (firstFrameMs_ >= 0)
+        o["firstFrame"] =
+            QJsonObject{{"ms", std::round(firstFrameMs_ * 10) / 10}, {"epochMs", firstFrameEpochMs_}};
     // Whether the scene draws from its image caches, and how many turned cards it keeps.
     o["caches"] = drawCaches();
     o["turnedCards"] = int(view->renderer().turnedCards().count());

@@ -15,6 +15,7 @@ class Desktop;
 class EditView;
 class LoginItem;
 class OnThisDayJob;
+class PhotoDecoding;
 class PhotoLibrary;
 class SettingsWindow;
 class StringView;
@@ -38,8 +39,9 @@ public:
     App(Desktop& desktop, WindowSystem& windows, std::unique_ptr<LoginItem> login, QObject* parent = nullptr);
     ~App() override;
 
-    /// The start-up sequence, once the event loop is about to run.
-    void applicationDidFinishLaunching();
+    /// The start-up sequence, once the event loop is about to run. The photos' pictures come
+    /// from `decoding` when it is given (started early), else their decoding starts here.
+    void applicationDidFinishLaunching(std::unique_ptr<PhotoDecoding> decoding = nullptr);
     /// The user started the program again: a second launch hands over to this one.
     void applicationShouldHandleReopen();
     /// Writes pending changes before the process ends.
@@ -112,7 +114,13 @@ public:
 
 private:
     void editDone(const PhotoId& id, bool saved);
-    void createStringWindow();
+    void createStringWindow(std::unique_ptr<PhotoDecoding> decoding);
+    /// Notes when the string window's first frame was painted (the trace and the status file).
+    void firstFramePainted();
+    /// Hands the heap's free pages back to the system.
+    void trimHeap();
+    static constexpr int trimAfterStartMs = 3000;
+    static constexpr qint64 trimEveryMs = 2000;
     void refitToScreen();
     void requestLocationIfNeeded();
     void setInFront(bool front);
@@ -135,8 +143,11 @@ private:
     bool inFront_ = false;
     QString statusFile_;
     QByteArray lastStatus_;
-    QElapsedTimer statusAge_;                    ///< since the status file was last written
-    bool statusDue_ = false;                     ///< a frame's status waits to be written
+    QElapsedTimer statusAge_;      ///< since the status file was last written
+    bool statusDue_ = false;       ///< a frame's status waits to be written
+    double firstFrameMs_ = -1;     ///< when the first frame was painted, ms since the process began
+    double firstFrameEpochMs_ = 0; ///< the same, ms since 1970
+    QElapsedTimer trimmed_;        ///< since the heap was last trimmed
     std::unique_ptr<PhotoLibrary> photoLibrary_; // outlives the job that reads it
     std::unique_ptr<OnThisDayJob> otdJob_;
     QTimer otdTimer_;

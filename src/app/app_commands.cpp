@@ -150,7 +150,7 @@ void App::edit(const PhotoId& id)
     // One editor at a time: the one open goes without saving.
     if (EditView* open = editWin.data()) open->close();
     auto* model = new EditModel(ph->r);
-    editWin = new EditView(model, ph->thumb, cfg().font, [this, id](bool saved) { editDone(id, saved); });
+    editWin = new EditView(model, ph->picture(), cfg().font, [this, id](bool saved) { editDone(id, saved); });
     presentSecondaryWindow(editWin);
     wake();
 }

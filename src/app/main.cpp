@@ -2,8 +2,11 @@
 #include "app/single_instance.h"
 #include "app/unix_signals.h"
 #include "cards/fonts.h"
+#include "platform/heap.h"
+#include "platform/start_trace.h"
 #include "platform/x11_desktop.h"
 #include "scene/sprites.h"
+#include "store/library.h"
 #include "string/view/string_view.h"
 
 #include <QApplication>
@@ -39,9 +42,11 @@ int main(int argc, char** argv)
     // The string window relies on X11 window levels and input shapes; under Wayland the
     // program runs through XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+    Heap::configure();
+    StartTrace::mark(QStringLiteral("main"));
 
     QApplication app(argc, argv);
-    registerFonts(); // before anything measures text
+    StartTrace::mark(QStringLiteral("application made (display open)"));
     QApplication::setApplicationName(QStringLiteral("Strandel"));
     QApplication::setOrganizationName(QStringLiteral("Strandel"));
     QApplication::setApplicationVersion(QStringLiteral(STRANDEL_VERSION));
@@ -62,8 +67,17 @@ int main(int argc, char** argv)
     InstanceMessage message;
     if (!files.isEmpty()) message = InstanceMessage{InstanceMessage::Kind::open, files};
     if (!instance.claim(message)) return instance.handedOver() ? 0 : 1;
+    StartTrace::mark(QStringLiteral("single instance claimed"));
+    // Only the one instance reads the records (reading tidies the library folder). Their
+    // pictures are decoded on worker threads from here on, while the fonts, the desktop services
+    // and the window are made.
+    std::unique_ptr<PhotoDecoding> decoding = StringView::startDecoding(Library::load());
+    StartTrace::mark(QStringLiteral("records read, decoding started"));
+    registerFonts(); // before anything measures text
+    StartTrace::mark(QStringLiteral("fonts registered"));
 
     X11Desktop desktop;
+    StartTrace::mark(QStringLiteral("desktop services ready"));
     App strandel(desktop, desktop);
     QObject::connect(&instance, &SingleInstance::reopened, &strandel, &App::applicationShouldHandleReopen);
     QObject::connect(&instance, &SingleInstance::filesOpened, &strandel, &App::openFiles);
@@ -72,7 +86,7 @@ int main(int argc, char** argv)
     QObject::connect(&signals_, &UnixSignals::drawingSwitchRequested, &strandel, &App::switchDrawing);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &strandel, &App::applicationWillTerminate);
 
-    strandel.applicationDidFinishLaunching();
+    strandel.applicationDidFinishLaunching(std::move(decoding));
     if (!files.isEmpty()) strandel.openFiles(files);
     return app.exec();
 }

@@ -4,68 +4,109 @@
 #include "store/config.h"
 #include "store/image_import.h"
 
-namespace {
-
-// The string's cards are always rendered at this density, whatever the screen's.
-constexpr double stringDensity = 2;
-
-} // namespace
-
 const QImage* CardCache::gray(const Photo& photo)
 {
     Entry& e = entries_[photo.id()];
     if (e.grayReleased) return nullptr;
     // Made once: a picture that can't be made grey is simply left out of development, not
     // retried on every render.
-    if (!e.gray) e.gray = grayscale(photo.thumb).value_or(QImage());
+    if (!e.gray) e.gray = grayscale(photo.picture()).value_or(QImage());
     return e.gray->isNull() ? nullptr : &*e.gray;
 }
 
-const QImage* CardCache::card(const Photo& photo, bool back, bool holi, ReferenceSeconds now)
+namespace {
+
+/// One side of a card rendered at the render density, with its shadow, brought to `pixelRatio`.
+std::optional<QImage> makeCard(const Photo& photo, bool back, double develop, bool holi, const QImage* grey,
+                               double pixelRatio)
 {
-    const double d = photo.developed(now);
+    // The back shows the note, not the picture.
+    const std::optional<QImage> face = renderCard(photo, photo.width(), back ? QImage() : photo.picture(),
+                                                  back, develop, holi, CardCache::renderDensity, grey);
+    if (!face) return std::nullopt;
+    std::optional<QImage> shadowed = withShadow(*face, CardCache::renderDensity);
+    if (!shadowed) return std::nullopt;
+    // On a screen of another density the card is resampled once here rather than on every
+    // frame, and the rendered card goes: only what the screen shows is kept.
+    const QSize target = (QSizeF(shadowed->size()) * (pixelRatio / CardCache::renderDensity)).toSize();
+    if (target == shadowed->size() || target.isEmpty()) return shadowed;
+    return shadowed->scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+CardCache::Job CardCache::job(const Photo& photo, bool back, bool holi, ReferenceSeconds now,
+                              double pixelRatio)
+{
     const Config& c = cfg();
-    const QString key = c.frame + QLatin1Char('|') + QString::number(photo.width()) + QLatin1Char('|') +
-                        c.font + QLatin1Char('|') + QString::number(photo.version) + QLatin1Char('|') +
-                        QString::number(photo.developStep(now)) + QLatin1Char('|') +
-                        (holi ? QLatin1String("true") : QLatin1String("false"));
+    Job j{&photo, back, holi, photo.developed(now), pixelRatio, nullptr, {}};
+    j.key = c.frame + QLatin1Char('|') + QString::number(photo.width()) + QLatin1Char('|') + c.font +
+            QLatin1Char('|') + QString::number(photo.version) + QLatin1Char('|') +
+            QString::number(photo.developStep(now)) + QLatin1Char('|') +
+            (holi ? QLatin1String("true") : QLatin1String("false")) + QLatin1Char('|') +
+            QString::number(pixelRatio);
+    return j;
+}
 
-    Side& side = entries_[photo.id()].sides[back];
-    if (side.key == key && !side.img.isNull()) return &side.img;
+const QImage* CardCache::cached(const Job& j)
+{
+    const Side& side = entries_[j.photo->id()].sides[j.back];
+    return side.key == j.key && !side.img.isNull() ? &side.img : nullptr;
+}
 
-    const QImage* grey = d < 1 ? gray(photo) : nullptr;
-    Entry& e = entries_[photo.id()];
+const QImage* CardCache::keep(const Job& j, std::optional<QImage> made)
+{
+    Entry& e = entries_[j.photo->id()];
     ++e.renders;
-    const std::optional<QImage> face =
-        renderCard(photo, photo.width(), photo.thumb, back, d, holi, stringDensity, grey);
-    if (!face) return nullptr;
-    std::optional<QImage> shadowed = withShadow(*face, stringDensity);
-    if (!shadowed) return nullptr;
-
+    if (!made) return nullptr;
     // Once the print has fully developed, the grey stage can never be shown again.
-    if (d >= 1) {
+    if (j.develop >= 1) {
         e.gray.reset();
         e.grayReleased = true;
     }
-    side.key = key;
-    side.img = std::move(*shadowed);
+    Side& side = e.sides[j.back];
+    side.key = j.key;
+    side.img = std::move(*made);
     return &side.img;
 }
 
-const QImage& CardCache::onScreen(const Photo& photo, bool back, const QImage& card, double pixelRatio)
+const QImage* CardCache::card(const Photo& photo, bool back, bool holi, ReferenceSeconds now,
+                              double pixelRatio)
 {
-    Side& c = entries_[photo.id()].sides[back];
-    if (c.screenSource != card.cacheKey() || c.pixelRatio != pixelRatio) {
-        // Cards are rendered at density 2; on a screen of another density they are resampled
-        // once here rather than on every frame.
-        const QSize target = (QSizeF(card.size()) * (pixelRatio / stringDensity)).toSize();
-        c.screenImg = target == card.size() || target.isEmpty()
-                          ? card
-                          : card.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        c.screenSource = card.cacheKey();
-        c.pixelRatio = pixelRatio;
+    Job j = job(photo, back, holi, now, pixelRatio);
+    if (const QImage* img = cached(j)) return img;
+    j.grey = j.develop < 1 ? gray(photo) : nullptr;
+    return keep(j, makeCard(photo, back, j.develop, holi, j.grey, pixelRatio));
+}
+
+void CardCache::prepare(const std::vector<Request>& requests, ReferenceSeconds now, double pixelRatio,
+                        const InParallel& inParallel)
+{
+    // Every entry is made first: the grey copies' addresses must outlive the inserts.
+    for (const Request& r : requests)
+        entries_[r.photo->id()];
+    std::vector<Job> jobs;
+    for (const Request& r : requests) {
+        Job j = job(*r.photo, r.back, r.holi, now, pixelRatio);
+        if (cached(j)) continue;
+        j.grey = j.develop < 1 ? gray(*r.photo) : nullptr;
+        jobs.push_back(std::move(j));
     }
-    return c.screenImg;
+    // The cards are made apart, each into its own slot, and kept here one after another.
+    std::vector<std::optional<QImage>> made(jobs.size());
+    auto render = [&](size_t from) {
+        for (size_t i = from; i < jobs.size(); i += 2)
+            made[i] = makeCard(*jobs[i].photo, jobs[i].back, jobs[i].develop, jobs[i].holi, jobs[i].grey,
+                               jobs[i].pixelRatio);
+    };
+    if (jobs.size() > 1 && inParallel) {
+        inParallel([&] { render(0); }, [&] { render(1); });
+    } else {
+        render(0);
+        render(1);
+    }
+    for (size_t i = 0; i < jobs.size(); ++i)
+        keep(jobs[i], std::move(made[i]));
 }
 
 int CardCache::renders(const PhotoId& id) const
@@ -78,4 +119,15 @@ void CardCache::keepOnly(const QList<PhotoId>& ids)
 {
     for (auto it = entries_.begin(); it != entries_.end();)
         it = ids.contains(it.key()) ? std::next(it) : entries_.erase(it);
+}
+
+qint64 CardCache::bytes() const
+{
+    qint64 n = 0;
+    for (const Entry& e : entries_) {
+        for (const Side& side : e.sides)
+            n += side.img.sizeInBytes();
+        if (e.gray) n += e.gray->sizeInBytes();
+    }
+    return n;
 }

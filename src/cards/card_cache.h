@@ -7,11 +7,16 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 /// The rendered cards of the photos on the string, so that the scene draws every card on every
-/// frame without painting it again: per photo and side the card with its shadow, the same card
-/// brought to the screen's pixel density, and the grey copy the develop effect starts from.
+/// frame without painting it again: per photo and side one card with its shadow, at the screen's
+/// pixel density, and the grey copy the develop effect starts from.
+///
+/// Cards are rendered at density 2 and brought to the screen's density once, when they are made;
+/// only that copy is kept (on a screen of density 2 it is the rendered card itself).
 ///
 /// Entries are keyed by photo id; a photo's entry is remade when anything it was made for
 /// changes (frame, size, font, edit version, develop stage, festival tint, density), and dropped
@@ -19,12 +24,26 @@
 class CardCache
 {
 public:
-    /// The card image of one side of `photo`, with its shadow, at `now`. Null when rendering
-    /// fails.
-    const QImage* card(const Photo& photo, bool back, bool holi, ReferenceSeconds now);
-    /// `card` brought to the screen's pixel density once, so that each frame only rotates it
-    /// instead of also shrinking it.
-    const QImage& onScreen(const Photo& photo, bool back, const QImage& card, double pixelRatio);
+    /// The density cards are rendered at, whatever the screen's.
+    static constexpr double renderDensity = 2;
+
+    /// The card image of one side of `photo`, with its shadow, at `now`, at `pixelRatio` device
+    /// pixels per point. Null when rendering fails.
+    const QImage* card(const Photo& photo, bool back, bool holi, ReferenceSeconds now,
+                       double pixelRatio = renderDensity);
+    struct Request
+    {
+        const Photo* photo;
+        bool back;
+        bool holi;
+    };
+    /// Runs two pieces of work at the same time and returns when both are done.
+    using InParallel = std::function<void(const std::function<void()>&, const std::function<void()>&)>;
+    /// Makes and keeps the cards `card` would make for `requests`, half of them on each side of
+    /// `inParallel` (one after another without it): the first frame's twelve cards in half the
+    /// time. The photos' pictures and their cards' settings must not change meanwhile.
+    void prepare(const std::vector<Request>& requests, ReferenceSeconds now, double pixelRatio,
+                 const InParallel& inParallel);
     /// The grey copy of the photo's picture; made on first use, none once the print has fully
     /// developed (the grey stage can never be shown again).
     const QImage* gray(const Photo& photo);
@@ -34,15 +53,31 @@ public:
     void keepOnly(const QList<PhotoId>& ids);
     /// How many photos have entries.
     qsizetype size() const { return entries_.size(); }
+    /// The bytes of the images kept (cards and grey copies).
+    qint64 bytes() const;
 
 private:
+    /// One side of one card to be made: what it is made from and the key it is kept under.
+    struct Job
+    {
+        const Photo* photo;
+        bool back;
+        bool holi;
+        double develop;
+        double pixelRatio;
+        const QImage* grey;
+        QString key;
+    };
+    Job job(const Photo& photo, bool back, bool holi, ReferenceSeconds now, double pixelRatio);
+    /// The card kept for `j`, if it was made for the same key.
+    const QImage* cached(const Job& j);
+    /// Keeps the card made for `j` (counted as a render, also when it failed).
+    const QImage* keep(const Job& j, std::optional<QImage> made);
+
     struct Side
     {
         QString key;
         QImage img;
-        qint64 screenSource = 0;
-        double pixelRatio = 0;
-        QImage screenImg;
     };
     struct Entry
     {

@@ -6,6 +6,7 @@ const TurnedCards::Image* TurnedCards::find(const Key& key)
     if (it == index_.constEnd()) {
         if (const auto spare = spares_.find(key.id); spare != spares_.end() && spare->key == key) {
             ++hits_;
+            spare->lastUsed = frame_;
             return &spare->image;
         }
         ++misses_;
@@ -74,6 +75,19 @@ void TurnedCards::keepOnly(const QList<PhotoId>& ids)
         if (!ids.contains(it->key.id)) drop(it);
         it = next;
     }
+}
+
+void TurnedCards::keepLastFrameOnly()
+{
+    for (auto it = used_.begin(); it != used_.end();) {
+        const auto next = std::next(it);
+        if (it->lastUsed < frame_) drop(it);
+        it = next;
+    }
+    for (auto it = spares_.begin(); it != spares_.end();)
+        it = it->lastUsed < frame_ ? spares_.erase(it) : std::next(it);
+    missed_.clear();
+    missed_.squeeze();
 }
 
 void TurnedCards::drop(std::list<Slot>::iterator it)

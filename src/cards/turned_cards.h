@@ -69,6 +69,10 @@ public:
     bool missedBefore(const Key& key);
     /// Drops every image (and spare) of photos not in `ids`.
     void keepOnly(const QList<PhotoId>& ids);
+    /// Drops every image (and spare) the last frame did not use: a string come to rest needs only
+    /// the images of its cards as they hang now, and its swing's images would wait for their
+    /// budget to be wanted again.
+    void keepLastFrameOnly();
 
     qint64 hits() const { return hits_; }
     qint64 misses() const { return misses_; }

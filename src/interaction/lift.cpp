@@ -25,8 +25,11 @@ void startLift(StringHost& host, Photo& ph, const QImage* gray)
 
     // The large card wants a sharper picture than the string's small copy; the copy will do when
     // the stored file can't be read.
-    QImage picture = ph.thumb;
-    if (auto stored = loadImage(photoURL(ph.r.file), liftedPictureSize)) picture = std::move(*stored);
+    QImage picture;
+    if (auto stored = loadImage(photoURL(ph.r.file), liftedPictureSize))
+        picture = std::move(*stored);
+    else
+        picture = ph.picture();
 
     ph.lifted = true;
     ph.spin = 0;

@@ -18,3 +18,18 @@ void paintInline(const std::function<void()>& paint)
     });
     done.acquire();
 }
+
+void paintInlineTwo(const std::function<void()>& a, const std::function<void()>& b)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int most = pool->maxThreadCount();
+    if (most < 2) pool->setMaxThreadCount(2);
+    QSemaphore done;
+    for (const std::function<void()>* work : {&a, &b})
+        pool->start([work, &done] {
+            (*work)();
+            done.release();
+        });
+    done.acquire(2);
+    if (most < 2) pool->setMaxThreadCount(most);
+}

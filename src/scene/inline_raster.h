@@ -12,3 +12,8 @@
 /// may happen in `paint`; the caller's thread is blocked meanwhile, so the scene's state is not
 /// shared with anything running at the same time.
 void paintInline(const std::function<void()>& paint);
+
+/// Runs `a` and `b` at the same time, each on a thread of Qt's global pool (drawing inline, as
+/// in `paintInline`), and returns when both are done. The pool is allowed a second thread for
+/// the while. Not to be called from a thread of the pool.
+void paintInlineTwo(const std::function<void()>& a, const std::function<void()>& b);

@@ -1,6 +1,7 @@
 #include "scene/scene_renderer.h"
 
 #include "cards/card_render.h"
+#include "cards/fonts.h"
 #include "scene/layers.h"
 #include "scene/ornaments.h"
 #include "scene/particle_drawing.h"
@@ -46,6 +47,18 @@ void SceneRenderer::paint(QPainter& p, const StringState& s, ReferenceSeconds no
     }
 }
 
+void SceneRenderer::prepareCards(const StringState& s, ReferenceSeconds now, double pixelRatio,
+                                 const CardCache::InParallel& inParallel)
+{
+    const bool holi = s.clock.festival == Festival::holi;
+    std::vector<CardCache::Request> requests;
+    for (const auto& ph : s.photos)
+        if (!ph->lifted) requests.push_back({ph.get(), ph->showsBack(), holi});
+    // The handwriting font looks its families up once, here, before two threads draw with it.
+    handwriting(12);
+    cards_.prepare(requests, now, pixelRatio, inParallel);
+}
+
 void SceneRenderer::drawPhotos(QPainter& p, const StringState& s, ReferenceSeconds now)
 {
     const Config& c = cfg();
@@ -63,9 +76,7 @@ void SceneRenderer::drawPhotos(QPainter& p, const StringState& s, ReferenceSecon
             glow(p, at + QPointF(d * std::sin(a), d * std::cos(a)), Rgb{1, 0.82, 0.35},
                  0.8 * std::hypot(w, h), 0.38 + 0.14 * std::sin(2 * time));
         }
-        const QImage* card = cards_.card(ph, ph.showsBack(), holi, now);
-        const QImage* img =
-            card ? &cards_.onScreen(ph, ph.showsBack(), *card, p.device()->devicePixelRatioF()) : nullptr;
+        const QImage* img = cards_.card(ph, ph.showsBack(), holi, now, p.device()->devicePixelRatioF());
         const QRectF target(-w / 2 - cardPad, 6 - cardPad, w + 2 * cardPad, h + 2 * cardPad);
         // Turning over: the card narrows to a sliver edge-on, then widens showing the other side.
         const double squeeze = std::max(std::abs(std::cos(M_PI * ph.flip)), 0.02);

@@ -17,6 +17,10 @@ class SceneRenderer
 public:
     /// Paints the whole scene with `p`. `now` is the wall-clock time the prints develop against.
     void paint(QPainter& p, const StringState& s, ReferenceSeconds now);
+    /// Renders the cards a frame painted at `now` on a screen of `pixelRatio` will draw, so that
+    /// the frame finds them made (the first frame, while the window is being shown).
+    void prepareCards(const StringState& s, ReferenceSeconds now, double pixelRatio,
+                      const CardCache::InParallel& inParallel);
     /// Where the scene draws something: short pieces of the string (wide enough for the touch
     /// band at desktop level), each nail, each card's own turned outline and its clip, the
     /// message pill or the hint lines. It becomes the window's input shape whenever it changes,

@@ -1,5 +1,6 @@
 """Photos from the library folder hang as cards, turn over, and the scene dresses up."""
 
+import time
 import unittest
 
 from harness import Session, program
@@ -34,8 +35,17 @@ class Cards(unittest.TestCase):
     def start(self, s, settings):
         write_library(s, [(3, 12, "Pepper"), (7, 30, "Sunday ride"), (5, 46, "")], settings)
         s.mousemove(700, 880)
+        began = time.time()
         app = Strandel(s)
         s.wait_for(lambda: len(app.status().get("cards", [])) == 3, process=app.proc, message="three cards")
+        # The status file says when the first frame was painted, on the wall clock and counted
+        # from the process's start (to the kernel's 10 ms tick, hence the allowance).
+        first = s.wait_for(lambda: app.status().get("firstFrame"), process=app.proc, message="the first frame")
+        now = time.time()
+        self.assertLessEqual(1000 * began, first["epochMs"])
+        self.assertLessEqual(first["epochMs"], 1000 * now)
+        self.assertGreater(first["ms"], 0)
+        self.assertLessEqual(first["ms"], first["epochMs"] - 1000 * began + 20)
         s.wait_for(lambda: app.status().get("hz") in (5, 10, 20), timeout=30, process=app.proc,
                    message="the cards to come to rest")
         return app

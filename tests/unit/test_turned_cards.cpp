@@ -79,6 +79,29 @@ TEST(TurnedCards, PhotosTakenDownLoseTheirImages)
     EXPECT_EQ(cards.find(key(goes, 1)), nullptr);
 }
 
+// A string come to rest keeps the images its last frame drew, and nothing of its swing.
+TEST(TurnedCards, AtRestOnlyTheLastFramesImagesStay)
+{
+    TurnedCards cards(10 * oneImage);
+    const PhotoId a = QUuid::createUuid(), b = QUuid::createUuid();
+    cards.nextFrame();
+    for (int turn = 0; turn < 4; ++turn)
+        ASSERT_NE(cards.store(key(a, turn), image()), nullptr);
+    cards.nextFrame();
+    ASSERT_NE(cards.find(key(a, 2)), nullptr);
+    ASSERT_NE(cards.store(key(b, 7), image()), nullptr);
+    EXPECT_FALSE(cards.missedBefore(key(a, 9)));
+
+    cards.keepLastFrameOnly();
+    EXPECT_EQ(cards.count(), 2);
+    EXPECT_EQ(cards.bytes(), 2 * oneImage);
+    EXPECT_NE(cards.find(key(a, 2)), nullptr) << "used by the last frame";
+    EXPECT_NE(cards.find(key(b, 7)), nullptr) << "made in the last frame";
+    for (int turn : {0, 1, 3})
+        EXPECT_EQ(cards.find(key(a, turn)), nullptr) << turn;
+    EXPECT_FALSE(cards.missedBefore(key(a, 9))) << "the swing's misses are forgotten too";
+}
+
 TEST(TurnedCards, RemembersWhatWasMissedOnce)
 {
     TurnedCards cards;
@@ -123,6 +146,15 @@ TEST(TurnedCards, EachCardKeepsOneSpareImageBesideTheBudget)
     EXPECT_EQ(cards.find(key(a, 3)), nullptr);
     EXPECT_NE(cards.find(key(b, 2)), nullptr);
     EXPECT_EQ(cards.spareBytes(), oneImage);
+
+    // Come to rest: a spare the last frame used stays, one it did not goes.
+    const PhotoId c = QUuid::createUuid();
+    cards.keepOnly({b, c});
+    cards.nextFrame();
+    cards.keepSpare(key(c, 5), image());
+    cards.keepLastFrameOnly();
+    EXPECT_EQ(cards.find(key(b, 2)), nullptr) << "unused in the last frame";
+    EXPECT_NE(cards.find(key(c, 5)), nullptr);
 }
 
 } // namespace

@@ -396,6 +396,46 @@ TEST_F(CardRender, CardIsRenderedOncePerKey)
     EXPECT_EQ(large->width(), int(std::floor(density * 176)) + 2 * 32);
 }
 
+// Only the card the screen shows is kept: at density 1 the card rendered at density 2 is brought
+// down once, exactly as it was drawn before, and not kept beside it.
+TEST_F(CardRender, CardIsKeptAtTheScreenDensityOnly)
+{
+    auto p = photo();
+    CardCache cache;
+    const double now = 1000;
+    const QImage rendered = *withShadow(render(*p, false), density);
+    struct Case
+    {
+        double pixelRatio;
+        QSize size;
+        int renders; ///< renders so far, counting this one
+    };
+    const Case cases[] = {
+        {1, (QSizeF(rendered.size()) / 2).toSize(), 1},
+        {1, (QSizeF(rendered.size()) / 2).toSize(), 1}, // served from the cache
+        {2, rendered.size(), 2},                        // another density: rendered again
+        {1.5, (QSizeF(rendered.size()) * 0.75).toSize(), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pixelRatio);
+        const QImage* card = cache.card(*p, false, false, now, c.pixelRatio);
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->size(), c.size);
+        EXPECT_EQ(cache.renders(p->id()), c.renders);
+        EXPECT_EQ(cache.bytes(), card->sizeInBytes()) << "one image of the one side shown";
+        EXPECT_TRUE(*card == (c.pixelRatio == density
+                                  ? rendered
+                                  : rendered.scaled(c.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)))
+            << "the same pixels as the rendered card brought to the screen's density";
+    }
+    // The back is kept beside the front, each once.
+    const QImage* back = cache.card(*p, true, false, now, 1);
+    ASSERT_NE(back, nullptr);
+    const QImage* front = cache.card(*p, false, false, now, 1);
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(cache.bytes(), front->sizeInBytes() + back->sizeInBytes());
+}
+
 TEST_F(CardRender, GreyCopyIsReleasedOnceDeveloped)
 {
     store.set("develop", QStringLiteral("natural"));

@@ -5,6 +5,7 @@
 #include "interaction/pointer_input.h"
 #include "interaction/resize.h"
 #include "platform/desktop.h"
+#include "platform/start_trace.h"
 #include "scene/inline_raster.h"
 #include "store/library.h"
 #include "string/frame_rate.h"
@@ -56,11 +57,14 @@ std::unique_ptr<StringView> StringView::makeDemo(Desktop& desktop, QSize size)
     return view;
 }
 
-void StringView::setup()
+void StringView::setup(std::unique_ptr<PhotoDecoding> decoding)
 {
     state_.photos.clear();
     state_.unshown.clear();
-    for (PhotoRecord record : Library::load()) {
+    if (!decoding) decoding = startDecoding(Library::load());
+    const std::vector<PhotoRecord>& records = decoding->records();
+    for (size_t i = 0; i < records.size(); ++i) {
+        PhotoRecord record = records[i];
         record.at = std::clamp(record.at, Rope::firstPlace, Rope::lastPlace);
         if (record.scale) record.scale = std::clamp(*record.scale, smallestScale, largestScale);
         // A second record with a hung photo's id, or one of the user's own beyond the twelve a
@@ -70,17 +74,38 @@ void StringView::setup()
             qCWarning(lcString) << "a photo stays off the string: its id is taken or the string is full:"
                                 << record.file;
             state_.unshown.push_back(std::move(record));
-        } else if (auto ph = Photo::make(record)) {
+        } else if (auto ph = Photo::make(record, decoding->take(i))) {
             state_.photos.hang(std::move(ph));
         } else {
             qCWarning(lcString) << "a photo stays off the string: its picture can't be read:" << record.file;
             state_.unshown.push_back(std::move(record));
         }
     }
+    StartTrace::mark(QStringLiteral("photos decoded (%1 hung)").arg(state_.photos.size()));
     layoutRope();
     refreshClock(false);
     connect(&Notifications::center(), &Notifications::posted, this, &StringView::handleNotification,
             Qt::UniqueConnection);
+}
+
+std::unique_ptr<PhotoDecoding> StringView::startDecoding(std::vector<PhotoRecord> records)
+{
+    // Two threads: the machines this runs on have at least two cores, and the main thread has
+    // its window to make meanwhile.
+    return std::make_unique<PhotoDecoding>(std::move(records), 2);
+}
+
+void StringView::prepareFrame()
+{
+    // On threads of the pool, as the frame is painted (see paintEvent), two at a time.
+    renderer_.prepareCards(state_, wallNow(), devicePixelRatioF(), paintInlineTwo);
+}
+
+void StringView::releasePictures()
+{
+    const ReferenceSeconds now = wallNow();
+    for (const auto& ph : state_.photos)
+        if (ph->developed(now) >= 1) ph->releasePicture();
 }
 
 void StringView::handleNotification(const QString& name)
@@ -152,6 +177,7 @@ void StringView::paintEvent(QPaintEvent* event)
             renderer_.paint(bp, state_, now);
         });
         updateDrawnRegion(!relaxedRegion_);
+        emit framePainted();
         return;
     }
 
@@ -178,6 +204,7 @@ void StringView::paintEvent(QPaintEvent* event)
     for (const QRect& r : dirty)
         p.drawImage(r, frame_, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
     updateDrawnRegion(!relaxedRegion_);
+    emit framePainted();
 }
 
 void StringView::updateDrawnRegion(bool force)

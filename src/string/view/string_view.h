@@ -30,8 +30,22 @@ public:
     /// The welcome window's little string: `size` large, hung with samples, never saving.
     static std::unique_ptr<StringView> makeDemo(Desktop& desktop, QSize size);
 
-    /// Loads the photos and the nails and lays the string out.
-    void setup();
+    /// Loads the photos and the nails and lays the string out. The pictures come from
+    /// `decoding` when it is given (started early, see `startDecoding`), else from the stored
+    /// records, decoded now.
+    void setup(std::unique_ptr<PhotoDecoding> decoding = nullptr);
+    /// Starts decoding the pictures of `records` on worker threads, for `setup`.
+    static std::unique_ptr<PhotoDecoding> startDecoding(std::vector<PhotoRecord> records);
+    /// Renders the cards the next frame will draw, ahead of it: while the window system shows the
+    /// window, the first frame's cards are made, and the frame itself comes sooner.
+    void prepareFrame();
+    /// Lets the frame buffer go while the string sleeps: every paint clears and paints all that
+    /// it copies into the window, so nothing of the last frame is read again, and the next paint
+    /// makes a new buffer.
+    void releaseFrame() { frame_ = QImage(); }
+    /// Lets the pictures of the photos whose prints have developed go while the string sleeps:
+    /// their cards are made; a card made anew reads its picture again (see Photo::picture).
+    void releasePictures();
     /// Lays the string out again between its stored nails (a new screen, a reset).
     void layoutRope();
     /// Advances and redraws one frame at `hz`; returns the rate wanted next.
@@ -68,6 +82,8 @@ signals:
     /// Something changed that the next frames must show: a frame clock that sleeps while the
     /// string is quiet should come round soon.
     void frameWanted();
+    /// A frame was painted into the window.
+    void framePainted();
     /// The string menu's application commands: the editor for a photo, Add Photos, Settings.
     void editRequested(const PhotoId& id);
     void addPhotosRequested();
