@@ -109,14 +109,23 @@ class Particles(unittest.TestCase):
             self.assertLess(confetti_near(0), 3)
             s.wait_for(lambda: app.status().get("hz") in (5, 10, 20), timeout=30, process=app.proc,
                        message="the cards to come to rest")
-            status, img = app.status(), s.grab()
+            status = app.status()
 
-            def glow_beside(card_index):
+            def glow_beside(img, card_index):
                 cx, cy, w, h, _ = status["cards"][card_index]
                 return [img.pixel(cx + side * (w // 2 + 24), cy)[0] - BACKGROUND[0] for side in (-1, 1)]
 
-            self.assertTrue(all(d > 25 for d in glow_beside(0)), "gold glow beside the birthday card")
-            self.assertTrue(all(abs(d) < 12 for d in glow_beside(1)), "no glow beside the other card")
+            # The glow pulses (its strength swings by more than half over about 3 s): it is read
+            # over half of a pulse, at its brightest there.
+            brightest, other = [-255, -255], []
+            until = time.monotonic() + 1.8
+            while time.monotonic() < until:
+                img = s.grab()
+                brightest = [max(a, b) for a, b in zip(brightest, glow_beside(img, 0))]
+                other += glow_beside(img, 1)
+                time.sleep(0.2)
+            self.assertTrue(all(d > 25 for d in brightest), "gold glow beside the birthday card: %s" % brightest)
+            self.assertTrue(all(abs(d) < 12 for d in other), "no glow beside the other card: %s" % other)
 
 
 if __name__ == "__main__":
