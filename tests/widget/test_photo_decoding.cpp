@@ -2,6 +2,7 @@
 // window: each comes out as the photo's own picture would be read on the main thread, in the
 // records' order, and one that can't be read comes out as nothing without holding up the others.
 
+#include "stored_photos.h"
 #include "string_fixture.h"
 
 #include "store/image_import.h"
@@ -9,21 +10,6 @@
 #include <QFile>
 
 namespace {
-
-QString storedPicture(QSize size, QColor color)
-{
-    QImage img(size, QImage::Format_RGB32);
-    img.fill(color);
-    return saveJPEG(img).value_or(QString());
-}
-
-PhotoRecord recordFor(const QString& file, int at)
-{
-    PhotoRecord r;
-    r.file = file;
-    r.at = at;
-    return r;
-}
 
 class PhotoDecodingTest : public PhotoStringFixture
 {
@@ -44,11 +30,11 @@ TEST_F(PhotoDecodingTest, PicturesComeInTheRecordsOrderAndUnreadableOnesAsNothin
         QColor color;
     };
     const std::vector<Case> cases = {
-        {storedPicture({1200, 800}, Qt::darkGreen), {420, 280}, Qt::darkGreen},
+        {storedPicture(Qt::darkGreen, {1200, 800}), {420, 280}, Qt::darkGreen},
         {QStringLiteral("00000000-0000-0000-0000-000000000000.jpg"), {}, {}},
-        {storedPicture({300, 450}, Qt::darkBlue), {280, 420}, Qt::darkBlue},
+        {storedPicture(Qt::darkBlue, {300, 450}), {280, 420}, Qt::darkBlue},
         {damaged, {}, {}},
-        {storedPicture({200, 100}, Qt::darkRed), {200, 100}, Qt::darkRed},
+        {storedPicture(Qt::darkRed, {200, 100}), {200, 100}, Qt::darkRed},
     };
     // More pictures than threads, so each thread decodes several.
     std::vector<PhotoRecord> records;
@@ -95,7 +81,7 @@ TEST_F(PhotoDecodingTest, PicturesComeInTheRecordsOrderAndUnreadableOnesAsNothin
 TEST_F(PhotoDecodingTest, OnlyPicturesThatCanBeReadAgainGoWhileTheStringSleeps)
 {
     store.set("develop", QStringLiteral("natural"));
-    const QString file = storedPicture({800, 600}, Qt::darkGreen);
+    const QString file = storedPicture(Qt::darkGreen, {800, 600});
     std::vector<PhotoRecord> records{recordFor(file, 10), recordFor(file, 30)};
     records[0].added = 0;                                                    // long developed
     records[1].added = referenceSecondsFromEpoch(desktop.msecsSinceEpoch()); // just hung
@@ -121,7 +107,7 @@ TEST_F(PhotoDecodingTest, OnlyPicturesThatCanBeReadAgainGoWhileTheStringSleeps)
 // Pictures never taken are waited for and dropped with the decoding; none taken at all is fine.
 TEST_F(PhotoDecodingTest, AnUntakenDecodingEndsCleanly)
 {
-    const QString file = storedPicture({1600, 1200}, Qt::gray);
+    const QString file = storedPicture(Qt::gray, {1600, 1200});
     std::vector<PhotoRecord> records(8, recordFor(file, 10));
     for (size_t taken : {size_t(0), size_t(3)}) {
         PhotoDecoding decoding(records, 2);
@@ -136,7 +122,7 @@ TEST_F(PhotoDecodingTest, AnUntakenDecodingEndsCleanly)
 // pictures a string can't show staying in the file either way.
 TEST_F(PhotoDecodingTest, SetupFromAnEarlyDecodingHangsTheSamePhotos)
 {
-    const QString shown = storedPicture({640, 480}, Qt::darkCyan);
+    const QString shown = storedPicture(Qt::darkCyan, {640, 480});
     std::vector<PhotoRecord> records;
     for (int i = 0; i < 14; ++i)
         records.push_back(recordFor(shown, 3 + 4 * i));
@@ -169,8 +155,8 @@ namespace {
 // after another, and the frame finds them made.
 TEST_F(PhotoDecodingTest, CardsMadeAheadAreTheCardsTheFrameWouldMake)
 {
-    const QString landscape = storedPicture({900, 600}, Qt::darkMagenta);
-    const QString portrait = storedPicture({500, 800}, Qt::darkYellow);
+    const QString landscape = storedPicture(Qt::darkMagenta, {900, 600});
+    const QString portrait = storedPicture(Qt::darkYellow, {500, 800});
     std::vector<PhotoRecord> records;
     for (int i = 0; i < 12; ++i) {
         records.push_back(recordFor(i % 2 ? portrait : landscape, 3 + 4 * i));

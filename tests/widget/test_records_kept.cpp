@@ -1,6 +1,7 @@
 // What the string does with records it cannot show and saves that fail: nothing a person wrote is
 // lost, and a failed save is retried and told once.
 
+#include "stored_photos.h"
 #include "string_fixture.h"
 
 #include "interaction/hanging.h"
@@ -12,21 +13,6 @@
 #include <QFileInfo>
 
 namespace {
-
-QString storedPicture(QColor color)
-{
-    QImage img(400, 300, QImage::Format_RGB32);
-    img.fill(color);
-    return saveJPEG(img).value_or(QString());
-}
-
-PhotoRecord recordFor(const QString& file, int at)
-{
-    PhotoRecord r;
-    r.file = file;
-    r.at = at;
-    return r;
-}
 
 class RecordsKept : public PhotoStringFixture
 {
