@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int pointerLifeMs = 5; // one pointer query serves all the calls of one frame
-constexpr int busyFrameMs = 150; // frames closer than this ask the server every frame
+constexpr int busyFrameMs = 35;  // frames closer than this (30 and 60 a second) ask every frame
 
 /// XInput2 event masks are bit arrays, least significant byte first on the wire.
 struct RawEventMask
@@ -224,8 +224,10 @@ const X11InputWatch::PointerState& X11InputWatch::pointer() const
     const qint64 frameGap = gaps[1];
     // A raw event waits in Qt's queue until the event loop comes round, and a frame may run first:
     // then the cache would miss a short key tap, or the last step of a drag, that the frame should
-    // see. A string running 10 frames a second or more (held, moving, near the pointer, lit) draws
-    // far more than one round trip costs, so it asks; the quiet string's 5 and 2 do not.
+    // see. A string running 60 frames a second (held, moving, near the pointer) asks every frame.
+    // The breeze's 20 and lit lights' 10 a second hold nothing a tap or a drag could change, and
+    // a pointer coming near is seen a frame later at worst: a round trip every frame was a tenth
+    // of the breeze's cost. The quiet string's 5 and 2 do not ask either.
     const bool eventDriven = xiOpcode_ && frameGap >= busyFrameMs;
     if (pointerAge_.isValid()) {
         if (eventDriven ? !inputSince_ : pointerAge_.elapsed() < pointerLifeMs) return pointer_;

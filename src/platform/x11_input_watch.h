@@ -12,10 +12,10 @@
 // pointer warped by a program makes no raw event: Qt's own input events (enter, leave, motion over
 // our windows) count as input too, and the idle-time query (MIT-SCREEN-SAVER, which counts input
 // from every device), once a second, brings a fresh pointer along in the same round trip. Frames
-// that come 10 or more times a second (the string held, moving, near the pointer or lit) ask
-// every frame, as without XInput2, where one query serves all the calls of one frame: a raw
-// event can still wait in Qt's queue when such a frame runs, and the Alt double tap and the end
-// of a drag need each frame's true state.
+// that come 30 or more times a second (the string held, moving or near the pointer) ask every
+// frame, as without XInput2, where one query serves all the calls of one frame: a raw event can
+// still wait in Qt's queue when such a frame runs, and the Alt double tap and the end of a drag
+// need each frame's true state. The breeze's 20 frames and lit lights' 10 wait for events.
 //
 // Kept apart from the window stack: input changes with every key and mouse step, the stack only
 // when windows change, and each keeps its own answer until its own events say otherwise.

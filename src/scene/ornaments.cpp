@@ -57,7 +57,7 @@ SpriteSheet& ornamentSheet()
     return sheet;
 }
 
-enum SpriteKind { glowSprite = 1, starSprite, diyaStringsSprite, diyaBowlSprite };
+enum SpriteKind { glowSprite = 1, starSprite, diyaStringsSprite, diyaBowlSprite, nailSprite };
 
 qint64 rgbKey(const Rgb& c)
 {
@@ -262,28 +262,32 @@ QRectF clipBounds()
 
 void drawNail(QPainter& p, QPointF at)
 {
-    p.save();
-    p.setPen(Qt::NoPen);
-    // A radial fade one point right and two down stands in for the 3-point shadow blur.
-    const QPointF s = at + QPointF(1, 2);
-    QRadialGradient shadow(s, 5 + 3);
-    shadow.setColorAt(0, QColor::fromRgbF(0, 0, 0, 0.45f));
-    shadow.setColorAt(5.0 / 8.0, QColor::fromRgbF(0, 0, 0, 0.3f));
-    shadow.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0));
-    p.setBrush(shadow);
-    p.drawEllipse(s, 8, 8);
-    p.setBrush(QColor::fromRgbF(0.45f, 0.46f, 0.48f));
-    p.drawEllipse(at, 5, 5);
-    p.restore();
+    // Copied from an image: the dome's round clip, cut out of a frame's many-boxed clip, cost
+    // more than a breeze frame's string.
+    ornamentSheet().draw(p, at, QRectF(-8, -7, 18, 19), {nailSprite, 0, 0}, [](QPainter& np) {
+        np.save();
+        np.setPen(Qt::NoPen);
+        // A radial fade one point right and two down stands in for the 3-point shadow blur.
+        const QPointF s(1, 2);
+        QRadialGradient shadow(s, 5 + 3);
+        shadow.setColorAt(0, QColor::fromRgbF(0, 0, 0, 0.45f));
+        shadow.setColorAt(5.0 / 8.0, QColor::fromRgbF(0, 0, 0, 0.3f));
+        shadow.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0));
+        np.setBrush(shadow);
+        np.drawEllipse(s, 8, 8);
+        np.setBrush(QColor::fromRgbF(0.45f, 0.46f, 0.48f));
+        np.drawEllipse(QPointF(0, 0), 5, 5);
+        np.restore();
 
-    p.save();
-    QPainterPath clip;
-    clip.addEllipse(at, 4.5, 4.5);
-    p.setClipPath(clip, Qt::IntersectClip);
-    QRadialGradient dome(at, 5.5, at + QPointF(-1.5, -1.8));
-    dome.setColorAt(0, QColor::fromRgbF(0.93f, 0.94f, 0.95f));
-    dome.setColorAt(1, QColor::fromRgbF(0.5f, 0.51f, 0.54f));
-    dome.setSpread(QGradient::PadSpread);
-    p.fillRect(QRectF(at.x() - 5, at.y() - 5, 10, 10), dome);
-    p.restore();
+        np.save();
+        QPainterPath clip;
+        clip.addEllipse(QPointF(0, 0), 4.5, 4.5);
+        np.setClipPath(clip, Qt::IntersectClip);
+        QRadialGradient dome(QPointF(0, 0), 5.5, QPointF(-1.5, -1.8));
+        dome.setColorAt(0, QColor::fromRgbF(0.93f, 0.94f, 0.95f));
+        dome.setColorAt(1, QColor::fromRgbF(0.5f, 0.51f, 0.54f));
+        dome.setSpread(QGradient::PadSpread);
+        np.fillRect(QRectF(-5, -5, 10, 10), dome);
+        np.restore();
+    });
 }

@@ -20,8 +20,8 @@ constexpr int pieceColumns = 64;
 /// time, small enough to stay in the processor's nearest cache.
 struct Band
 {
-    std::vector<quint32> pixels;  // premultiplied ARGB, all transparent between pieces
-    std::vector<float> coverage;  // of the layer being drawn, all zero between layers
+    std::vector<quint32> pixels;  // premultiplied ARGB by rows, all transparent between pieces
+    std::vector<float> coverage;  // of the layer being drawn, by columns, all zero between layers
     std::vector<int> top, bottom; // rows the layer covers in each column (bottom < top: none)
     int width = 0, height = 0;
 
@@ -45,6 +45,7 @@ struct Band
         std::fill_n(top.begin(), width, height);
         std::fill_n(bottom.begin(), width, -1);
     }
+    float* column(int x) { return coverage.data() + size_t(x) * size_t(height); }
 };
 
 thread_local Band band;
@@ -73,11 +74,55 @@ inline float halfPlane(float s, float a, float b)
     return 0.5f + s / a;
 }
 
-// How much of a pixel a band `2 * r` wide covers at `dist` from its centre line, the band
-// running across the normal (a, b).
-inline float coverageAt(float dist, float r, float a, float b)
+/// How much of a pixel a band `2 * r` wide covers, by the distance of the pixel's centre from
+/// the band's middle line, for lines of a few slopes. Working the area out for every pixel
+/// took most of the strokes' time in branches the processor could not foresee; the table
+/// holds the same figures every `1 / perPixel` of a pixel, read between two entries.
+class CoverageTable
 {
-    return std::clamp(halfPlane(r - dist, a, b) - halfPlane(-r - dist, a, b), 0.f, 1.f);
+public:
+    static constexpr int slopes = 17; // the line's slope (its lesser over its greater extent) 0 to 1
+    static constexpr float perPixel = 16;
+
+    explicit CoverageTable(float r) : radius_(r), length_(int(std::ceil((r + 1) * perPixel)) + 2)
+    {
+        values_.resize(size_t(slopes) * size_t(length_));
+        for (int k = 0; k < slopes; ++k) {
+            const float t = float(k) / float(slopes - 1);
+            const float a = 1 / std::sqrt(1 + t * t), b = t * a;
+            for (int i = 0; i < length_; ++i) {
+                const float dist = float(i) / perPixel;
+                values_[size_t(k * length_ + i)] =
+                    std::clamp(halfPlane(r - dist, a, b) - halfPlane(-r - dist, a, b), 0.f, 1.f);
+            }
+            // Beyond the band's reach nothing is covered, however far the pixel lies.
+            values_[size_t(k * length_ + length_ - 1)] = values_[size_t(k * length_ + length_ - 2)] = 0.f;
+        }
+    }
+    float radius() const { return radius_; }
+    /// The entries for a line whose normal has components `a` >= `b` >= 0.
+    const float* forSlope(float a, float b) const
+    {
+        const int k = a > 0 ? int(b / a * float(slopes - 1) + 0.5f) : 0;
+        return values_.data() + size_t(std::clamp(k, 0, slopes - 1)) * size_t(length_);
+    }
+    /// The last distance (in table steps) that may be read between two entries.
+    float lastStep() const { return float(length_ - 2); }
+
+private:
+    float radius_;
+    int length_;
+    std::vector<float> values_;
+};
+
+// The tables of the radii drawn lately (a string's layers keep theirs from frame to frame).
+const CoverageTable& tableFor(float r)
+{
+    thread_local std::vector<CoverageTable> tables;
+    for (const CoverageTable& t : tables)
+        if (t.radius() == r) return t;
+    if (tables.size() >= 6) tables.erase(tables.begin());
+    return tables.emplace_back(r);
 }
 
 // Marks each pixel within reach of the segments with the largest coverage any of them gives it.
@@ -86,7 +131,8 @@ inline float coverageAt(float dist, float r, float a, float b)
 void cover(Band& b, const std::vector<QPointF>& pts, QPointF shift, double r)
 {
     const double reach = r + 1;
-    const float rf = float(r);
+    const CoverageTable& table = tableFor(float(r));
+    const float lastStep = table.lastStep();
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
         const QPointF a = pts[i] + shift, e = pts[i + 1] + shift;
         if (std::max(a.x(), e.x()) + reach < 0 || std::min(a.x(), e.x()) - reach > b.width ||
@@ -98,9 +144,10 @@ void cover(Band& b, const std::vector<QPointF>& pts, QPointF shift, double r)
         const float inverseLength = lengthSquared > 0 ? float(1 / lengthSquared) : 0.f;
         // The pixel's extent across the segment, from the segment's direction.
         const double length = std::sqrt(lengthSquared);
-        const float inverseNorm = length > 0 ? float(1 / length) : 0.f;
-        const float na = length > 0 ? float(std::max(std::abs(d.x()), std::abs(d.y())) / length) : 1.f;
-        const float nb = length > 0 ? float(std::min(std::abs(d.x()), std::abs(d.y())) / length) : 0.f;
+        const float* coverage =
+            length > 0 ? table.forSlope(float(std::max(std::abs(d.x()), std::abs(d.y())) / length),
+                                        float(std::min(std::abs(d.x()), std::abs(d.y())) / length))
+                       : table.forSlope(1, 0);
         const double left = std::min(a.x(), e.x()), right = std::max(a.x(), e.x());
         const int x0 = std::max(0, int(std::floor(left - reach)));
         const int x1 = std::min(b.width - 1, int(std::ceil(right + reach)));
@@ -123,27 +170,21 @@ void cover(Band& b, const std::vector<QPointF>& pts, QPointF shift, double r)
             if (y1 < y0) continue;
             b.top[size_t(x)] = std::min(b.top[size_t(x)], y0);
             b.bottom[size_t(x)] = std::max(b.bottom[size_t(x)], y1);
-            // Down the column, the pixel's place along the segment (0 at `a`, 1 at `e`) and its
-            // signed distance across the segment's line both change by the same step each row:
-            // only pixels beyond the segment's ends need their distance to the end worked out.
+            // Down the column, the pixel's place along the segment (0 at `a`, 1 at `e`) changes
+            // by the same step each row; the nearest point of the segment is that place held
+            // to its ends. (A segment of no length is only its end.)
             const float px = float(x + 0.5 - a.x());
             float py = float(y0 + 0.5 - a.y());
-            // (A segment of no length is only its end: every pixel is taken to lie before it.)
-            float along = lengthSquared > 0 ? (px * dx + py * dy) * inverseLength : -1.f;
-            float side = (px * dy - py * dx) * inverseNorm;
-            const float alongStep = dy * inverseLength, sideStep = -dx * inverseNorm;
-            float* column = b.coverage.data() + size_t(x);
-            for (int y = y0; y <= y1; ++y, py += 1.f, along += alongStep, side += sideStep) {
-                float dist;
-                if (along >= 0.f && along <= 1.f) {
-                    dist = std::abs(side);
-                } else {
-                    const float ox = along < 0.f ? px : px - dx, oy = along < 0.f ? py : py - dy;
-                    dist = std::sqrt(ox * ox + oy * oy);
-                }
-                if (dist >= rf + 1.f) continue;
-                float& at = column[size_t(y) * size_t(b.width)];
-                at = std::max(at, coverageAt(dist, rf, na, nb));
+            float along = (px * dx + py * dy) * inverseLength;
+            const float alongStep = dy * inverseLength;
+            float* column = b.column(x);
+            for (int y = y0; y <= y1; ++y, py += 1.f, along += alongStep) {
+                const float t = std::clamp(along, 0.f, 1.f);
+                const float ox = px - t * dx, oy = py - t * dy;
+                const float step = std::min(std::sqrt(ox * ox + oy * oy) * CoverageTable::perPixel, lastStep);
+                const int k = int(step);
+                const float c = coverage[k] + (step - float(k)) * (coverage[k + 1] - coverage[k]);
+                column[y] = std::max(column[y], c);
             }
         }
     }
@@ -158,11 +199,12 @@ void paintLayer(Band& b, const QColor& color)
     for (quint32 k = 0; k < shade.size(); ++k)
         shade[k] = multiplied(premultiplied, k);
     for (int x = 0; x < b.width; ++x) {
+        float* column = b.column(x);
         for (int y = b.top[size_t(x)]; y <= b.bottom[size_t(x)]; ++y) {
-            const size_t at = size_t(y) * size_t(b.width) + size_t(x);
-            const float cov = b.coverage[at];
+            const float cov = column[y];
             if (cov <= 0.f) continue;
-            b.coverage[at] = 0.f;
+            column[y] = 0.f;
+            const size_t at = size_t(y) * size_t(b.width) + size_t(x);
             const quint32 src = shade[size_t(cov * 255.f + 0.5f)];
             const quint32 dst = b.pixels[at];
             b.pixels[at] = dst == 0 ? src : src + multiplied(dst, 255 - qAlpha(src));

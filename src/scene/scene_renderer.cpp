@@ -244,13 +244,18 @@ void addConvex(Rects& out, const QPolygonF& poly, double step)
 }
 
 // A card turned with its swing: its own outline, not the upright box around it, and the clip.
+// The strips are as tall as keeps the card's tilted sides within about a point and a half of the
+// outline, and at least 4 points: a card hanging nearly upright (as most do while the pointer
+// plays along the string) is a few strips rather than one every 4 points.
 void addCard(Rects& out, QPointF at, const Photo& ph)
 {
     QTransform t;
     t.translate(at.x(), at.y());
     t.rotateRadians(-ph.angle);
-    addConvex(out, t.map(QPolygonF(PhotoList::cardRect(ph).adjusted(-2, -4, 2, 4))), 4);
-    addConvex(out, t.map(QPolygonF(QRectF(-6, -10, 12, 27))), 4);
+    const double tilt = std::abs(std::tan(ph.angle));
+    const double step = std::clamp(1.5 / std::max(tilt, 1e-3), 4.0, 48.0);
+    addConvex(out, t.map(QPolygonF(PhotoList::cardRect(ph).adjusted(-2, -4, 2, 4))), step);
+    addConvex(out, t.map(QPolygonF(QRectF(-6, -10, 12, 27))), step);
 }
 
 // The union of many small boxes, pairwise: adding them one by one to a growing region costs
@@ -269,9 +274,15 @@ QRegion SceneRenderer::paintedRegion(const StringState& s)
     if (!s.rope.laidOut) return {};
     Rects rects;
     const auto& pts = s.rope.pts;
-    // The string in runs of a few segments: the touch band and the lights' glows above and
-    // below it, the stars and lamps hanging down to 80 points below.
-    const double side = 34, above = 34 + cfg().thickness, below = 84 + cfg().thickness;
+    // The string in runs of a few segments: the touch band (20 points above and below, up to 32
+    // beyond the string's ends, see drawTouchBand) and snow lying on it (6 points), and when
+    // lights or a festival's stars and lamps hang from it, their glows above and below and the
+    // ornaments down to 80 points below. Without them the band bounds what changes, and a
+    // breeze clears, paints and copies less than half as much about the string.
+    const bool hangs = cfg().lights != u"off" || s.clock.festival == Festival::christmas ||
+                       s.clock.festival == Festival::diwali;
+    const double h = cfg().thickness;
+    const double side = 34, above = (hangs ? 34 : 28) + h, below = (hangs ? 84 : 26) + h;
     for (size_t i = 0; i + 1 < pts.size(); i += 6) {
         QRectF run(pts[i], pts[i]);
         for (size_t j = i; j < std::min(pts.size(), i + 7); ++j)

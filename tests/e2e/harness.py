@@ -244,6 +244,7 @@ class Session:
         self.name = name
         self.procs = []
         self.dir = None
+        self.scratch = None  # files written many times a second (status files), in memory if we can
         self.display = None
         self.env = None
 
@@ -252,6 +253,12 @@ class Session:
     def __enter__(self):
         # Short enough that the runtime folder's socket path stays within a Unix socket's 107 bytes.
         self.dir = tempfile.mkdtemp(prefix="strandel-e2e-%s-" % self.name[:40])
+        # In memory, as a desktop's runtime folder is: replacing a file by renaming over it on
+        # ext4 writes the new one out at once, which cost the program a twentieth of a breeze
+        # frame's time for a file only the tests read.
+        shm = "/dev/shm"
+        self.scratch = (tempfile.mkdtemp(prefix="strandel-e2e-", dir=shm)
+                        if os.path.isdir(shm) and os.access(shm, os.W_OK) else self.dir)
         try:
             self._start()
         except BaseException:
@@ -384,8 +391,11 @@ class Session:
                 print("could not stop %s (%d): %s" % (proc.name, proc.pid, e), file=sys.stderr)
         if keep:
             print("session files kept in %s" % self.dir, file=sys.stderr)
-        elif self.dir:
-            shutil.rmtree(self.dir, ignore_errors=True)
+            if self.scratch != self.dir:
+                print("and status files in %s" % self.scratch, file=sys.stderr)
+        else:
+            for d in {self.dir, self.scratch} - {None}:
+                shutil.rmtree(d, ignore_errors=True)
 
     # --- commands
 

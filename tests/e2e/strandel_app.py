@@ -42,7 +42,7 @@ class Strandel:
         self.s = session
         if welcomed:
             mark_welcomed(session)
-        self.status_path = os.path.join(session.dir, "status-%s.json" % name)
+        self.status_path = os.path.join(session.scratch, "status-%s.json" % name)
         env = {"STRANDEL_STATUS_FILE": self.status_path}
         env.update(extra_env or {})
         add_baseline(self.config_path)

@@ -13,6 +13,7 @@ SHAPE = (100, 100, 200, 50)               # its input shape, window coordinates
 FILL = "#e0a030"                          # the colour it paints the shape with
 DESKTOP_FILL = "#2e5a3c"                  # click_recorder's background
 REPORT_QUIET = 200                        # ms between the probe's reports, as a quiet string's frames
+REPORT_BREEZE = 50                         # and as the breeze's
 
 
 def rect_arg(r):
@@ -334,11 +335,11 @@ class Cost(PlatformTest):
 class QuietCost(PlatformTest):
     """Pointer, modifier keys and the window stack are asked again only after something happened."""
 
-    def start_quiet(self, s, *args):
-        """A string-like window reporting 5 times a second, as a quiet string's frames come,
-        without asking the idle time, whose query would bring a fresh pointer along: what it
-        sees of the pointer comes from input events."""
-        probe, win = self.start_string(s, "--report", REPORT_QUIET, "--no-idle", *args)
+    def start_quiet(self, s, *args, period=REPORT_QUIET):
+        """A string-like window reporting 5 times a second (or every `period` ms), as a quiet
+        string's frames come, without asking the idle time, whose query would bring a fresh
+        pointer along: what it sees of the pointer comes from input events."""
+        probe, win = self.start_string(s, "--report", period, "--no-idle", *args)
         s.wait_for(lambda: probe.count("status") >= 5, process=probe, message="the first reports")
         self.assertEqual(self.status(probe, "input_events"), "1", "XInput2 raw events on this server")
         self.assertEqual(self.status(probe, "stack_events"), "1", "the root's change reports")
@@ -366,15 +367,21 @@ class QuietCost(PlatformTest):
         return probe.count("status") - start
 
     def test_a_still_desktop_costs_no_round_trips(self):
+        # As the quiet string's frames come, and the breeze's 20 a second.
+        for period in (REPORT_QUIET, REPORT_BREEZE):
+            with self.subTest(period=period):
+                self.still_desktop_costs_no_round_trips(period)
+
+    def still_desktop_costs_no_round_trips(self, period):
         with self.session() as s:
-            probe, _ = self.start_quiet(s, "--area", rect_arg(SHAPE))
+            probe, _ = self.start_quiet(s, "--area", rect_arg(SHAPE), period=period)
             area_x, area_y = global_point(SHAPE[0], SHAPE[1])
             _, other = self.start_normal(s, (800, 500, 300, 200))
             self.wait_status(s, probe, "covered", "0", "uncovered at first")
             self.settle(s, probe)
             lines, pointer_trips, stack_trips = self.counters(probe)
             s.wait_for(lambda: probe.count("status") >= lines + 15, timeout=15, process=probe,
-                       message="three seconds of reports")
+                       message="fifteen more reports")
             _, pointer_after, stack_after = self.counters(probe)
             self.assertEqual(pointer_after, pointer_trips, "the pointer was asked for though nothing moved")
             self.assertEqual(stack_after, stack_trips, "the stack was asked for though no window changed")

@@ -1,5 +1,6 @@
 // The scene drawn from its image caches against the same scene drawn afresh: the same picture
 // to within the edges of the small shapes, still or at the turn of the density.
+#include "scene/scene_renderer.h"
 #include "scene/sprites.h"
 #include "string_fixture.h"
 #include "support/test_images.h"
@@ -131,6 +132,48 @@ TEST_F(FrameCaches, AFastTurningCardMeetsItsImagesAtCoarserSteps)
         ph.angle = 0.3; // elsewhere, so that the next case starts from a card in motion
         frame(1);
     }
+}
+
+// A frame repaints only where something is drawn (and was drawn at the last frame). Whatever the
+// scene draws, down to the touch band's nearly clear pixels, must lie in that region, or the
+// next frame leaves it behind as a trail: with lights and festivals and without them, with snow
+// lying on a thick string, at density 1 and 2.
+TEST_F(FrameCaches, EverythingDrawnLiesWhereTheFrameRepaints)
+{
+    struct Case
+    {
+        const char* lights;
+        std::optional<Festival> festival;
+        double thickness;
+        double snow; ///< lying on every point of the string
+    };
+    const Case cases[] = {{"off", std::nullopt, 2.2, 0},  {"off", std::nullopt, 12, 6},
+                          {"always", std::nullopt, 5, 0}, {"off", Festival::christmas, 5, 0},
+                          {"off", Festival::diwali, 5, 0}, {"off", Festival::winter, 12, 6}};
+    StringState& s = view->state();
+    for (const Case& c : cases)
+        for (double ratio : {1.0, 2.0}) {
+            store.set("lights", QString::fromLatin1(c.lights));
+            store.set("thickness", c.thickness);
+            s.clock.festival = c.festival;
+            s.particles.snow.fill(c.snow);
+            for (size_t k = 0; k < s.photos.size(); ++k)
+                s.photos[k].angle = k % 2 ? 0.35 : -0.2;
+            const QImage img = frame(ratio);
+            const QRegion painted = SceneRenderer::paintedRegion(s);
+            int outside = 0;
+            QPoint first;
+            for (int y = 0; y < img.height(); ++y) {
+                const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+                for (int x = 0; x < img.width(); ++x)
+                    if (qAlpha(line[x]) > 0 && !painted.contains(QPoint(int(x / ratio), int(y / ratio)))) {
+                        if (!outside++) first = QPoint(int(x / ratio), int(y / ratio));
+                    }
+            }
+            EXPECT_EQ(outside, 0) << "lights " << c.lights << ", festival "
+                                  << (c.festival ? int(*c.festival) : -1) << ", thickness " << c.thickness
+                                  << ", density " << ratio << ": first at " << first.x() << "," << first.y();
+        }
 }
 
 } // namespace
