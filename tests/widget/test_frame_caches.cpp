@@ -147,8 +147,8 @@ TEST_F(FrameCaches, EverythingDrawnLiesWhereTheFrameRepaints)
         double thickness;
         double snow; ///< lying on every point of the string
     };
-    const Case cases[] = {{"off", std::nullopt, 2.2, 0},  {"off", std::nullopt, 12, 6},
-                          {"always", std::nullopt, 5, 0}, {"off", Festival::christmas, 5, 0},
+    const Case cases[] = {{"off", std::nullopt, 2.2, 0},   {"off", std::nullopt, 12, 6},
+                          {"always", std::nullopt, 5, 0},  {"off", Festival::christmas, 5, 0},
                           {"off", Festival::diwali, 5, 0}, {"off", Festival::winter, 12, 6}};
     StringState& s = view->state();
     for (const Case& c : cases)
