@@ -130,10 +130,19 @@ void BM_BreezeFrame(benchmark::State& state)
         QCoreApplication::processEvents();
     }
     const AllocCount::Scope counted;
+    double rects = 0, pixels = 0;
     for (auto _ : state) {
         view.tick(20);
         QCoreApplication::processEvents();
+        for (const QRect& r : view.lastPainted()) {
+            ++rects;
+            pixels += double(r.width()) * r.height();
+        }
     }
+    // What one frame repaints: its boxes and their area, in points.
+    const double frames = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["repaint_boxes"] = rects / frames;
+    state.counters["repaint_kpt"] = pixels / frames / 1000;
     turnedCardCounters(state, view.renderer().turnedCards());
     allocCounters(state, counted);
 }

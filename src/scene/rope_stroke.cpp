@@ -10,6 +10,10 @@
 #include <limits>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Columns copied to the painter in one piece: each piece spans only the rows its part of the
@@ -178,7 +182,35 @@ void cover(Band& b, const std::vector<QPointF>& pts, QPointF shift, double r)
             float along = (px * dx + py * dy) * inverseLength;
             const float alongStep = dy * inverseLength;
             float* column = b.column(x);
-            for (int y = y0; y <= y1; ++y, py += 1.f, along += alongStep) {
+            int y = y0;
+#ifdef __SSE2__
+            // Four rows at a time; only the table is read one entry at a time.
+            const __m128 rows = _mm_set_ps(3, 2, 1, 0);
+            const __m128 vdx = _mm_set1_ps(dx), vdy = _mm_set1_ps(dy), vpx = _mm_set1_ps(px);
+            const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1), last = _mm_set1_ps(lastStep);
+            const __m128 perPixel = _mm_set1_ps(CoverageTable::perPixel);
+            for (; y + 3 <= y1; y += 4, py += 4.f, along += 4 * alongStep) {
+                const __m128 vy = _mm_add_ps(_mm_set1_ps(py), rows);
+                const __m128 va = _mm_add_ps(_mm_set1_ps(along), _mm_mul_ps(rows, _mm_set1_ps(alongStep)));
+                const __m128 t = _mm_min_ps(_mm_max_ps(va, zero), one);
+                const __m128 ox = _mm_sub_ps(vpx, _mm_mul_ps(t, vdx)),
+                             oy = _mm_sub_ps(vy, _mm_mul_ps(t, vdy));
+                const __m128 step = _mm_min_ps(
+                    _mm_mul_ps(_mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ox, ox), _mm_mul_ps(oy, oy))), perPixel),
+                    last);
+                const __m128i k = _mm_cvttps_epi32(step);
+                const __m128 frac = _mm_sub_ps(step, _mm_cvtepi32_ps(k));
+                alignas(16) int at[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(at), k);
+                const __m128 c0 =
+                    _mm_set_ps(coverage[at[3]], coverage[at[2]], coverage[at[1]], coverage[at[0]]);
+                const __m128 c1 = _mm_set_ps(coverage[at[3] + 1], coverage[at[2] + 1], coverage[at[1] + 1],
+                                             coverage[at[0] + 1]);
+                const __m128 c = _mm_add_ps(c0, _mm_mul_ps(frac, _mm_sub_ps(c1, c0)));
+                _mm_storeu_ps(column + y, _mm_max_ps(_mm_loadu_ps(column + y), c));
+            }
+#endif
+            for (; y <= y1; ++y, py += 1.f, along += alongStep) {
                 const float t = std::clamp(along, 0.f, 1.f);
                 const float ox = px - t * dx, oy = py - t * dy;
                 const float step = std::min(std::sqrt(ox * ox + oy * oy) * CoverageTable::perPixel, lastStep);

@@ -61,6 +61,8 @@ public:
     void setInFront(bool front);
     /// The region the view drew into at its last paint (what should take pointer input).
     QRegion drawnRegion() const { return drawnRegion_; }
+    /// Where the last frame of the tick painted (its next frame repaints there too).
+    QRegion lastPainted() const { return lastPainted_; }
     /// The pointer has not been near the string for a while: nobody is about to touch it.
     bool unattended() const { return relaxedRegion_; }
 
