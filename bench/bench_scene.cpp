@@ -134,7 +134,7 @@ void BM_BreezeFrame(benchmark::State& state)
     for (auto _ : state) {
         view.tick(20);
         QCoreApplication::processEvents();
-        for (const QRect& r : view.lastPainted()) {
+        for (const QRect& r : view.lastRepaint()) {
             ++rects;
             pixels += double(r.width()) * r.height();
         }

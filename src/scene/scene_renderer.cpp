@@ -120,37 +120,23 @@ bool SceneRenderer::drawTurned(QPainter& p, const Photo& ph, QPointF at, const Q
 
     // A card that hung in the same place at the same angle in the last frame is at rest: it
     // gets an image of its own, exact to the bit, so that a still string looks exactly as if
-    // drawn afresh. A moving one is drawn at the nearest step of its angle and whole pixel.
+    // drawn afresh. A moving one is drawn at the nearest step of its angle and whole pixel. In
+    // the window, the frame's plan (changedCards) has decided which; a frame painted without
+    // one (into an image) tells from the last frame it painted.
     const auto last = lastPlace_.constFind(ph.id());
-    const bool still = last != lastPlace_.constEnd() && last->angle == ph.angle && last->at == at;
+    const bool stillSincePainted = last != lastPlace_.constEnd() && last->angle == ph.angle && last->at == at;
     lastPlace_.insert(ph.id(), LastPlace{ph.angle, at});
+    const auto shown = shown_.constFind(ph.id());
+    const bool planned =
+        shown != shown_.constEnd() && shown->angle == ph.angle && shown->at == at && shown->scale == scale;
+    const CardLook look = planned ? shown->look : lookFor(ph, d, stillSincePainted);
+    const bool still = look.still;
     const QString& clip = cfg().clip;
-    TurnedCards::Key key{ph.id(),
-                         ph.showsBack(),
-                         card.cacheKey(),
-                         0,
-                         0,
-                         qint64(qHashMulti(0, clip, std::llround(scale * 1000)))};
-    double angle = ph.angle;
-    QPoint whole;
-    QPointF offset;
-    if (still) {
-        whole = QPoint(int(std::floor(d.x())), int(std::floor(d.y())));
-        offset = d - QPointF(whole);
-        key.turn = std::bit_cast<qint64>(ph.angle);
-        key.place = std::llround(offset.x() * 4096) << 16 | std::llround(offset.y() * 4096);
-    } else {
-        // A card turning fast (a hand brushing past it) turns more than a step between frames
-        // at 60 a second: it is drawn at every second or fourth step, whose images it then
-        // meets again far more often, and nobody sees a turn that fast in steps of 1 or 2°.
-        const double perFrame = std::abs(ph.spin) * 180 / M_PI / 60 / TurnedCards::angleStep;
-        const qint64 every = perFrame >= 4 ? 4 : perFrame >= 2 ? 2 : 1;
-        const qint64 step =
-            std::llround(ph.angle * 180 / M_PI / TurnedCards::angleStep / double(every)) * every;
-        key.turn = step;
-        angle = double(step) * TurnedCards::angleStep * M_PI / 180;
-        whole = QPoint(int(std::lround(d.x())), int(std::lround(d.y())));
-    }
+    TurnedCards::Key key{ph.id(),   ph.showsBack(), card.cacheKey(),
+                         look.turn, look.place,     qint64(qHashMulti(0, clip, std::llround(scale * 1000)))};
+    const double angle = look.angle;
+    const QPoint whole = look.whole;
+    const QPointF offset = look.offset;
 
     const TurnedCards::Image* made = turned_.find(key);
     if (!made) {
@@ -195,6 +181,96 @@ bool SceneRenderer::drawTurned(QPainter& p, const Photo& ph, QPointF at, const Q
     p.restore();
     drewStepped_ = drewStepped_ || !still;
     return true;
+}
+
+SceneRenderer::CardLook SceneRenderer::lookFor(const Photo& ph, QPointF d, bool still)
+{
+    CardLook look;
+    look.still = still;
+    look.angle = ph.angle;
+    if (still) {
+        look.whole = QPoint(int(std::floor(d.x())), int(std::floor(d.y())));
+        look.offset = d - QPointF(look.whole);
+        look.turn = std::bit_cast<qint64>(ph.angle);
+        look.place = std::llround(look.offset.x() * 4096) << 16 | std::llround(look.offset.y() * 4096);
+    } else {
+        // A card turning fast (a hand brushing past it) turns more than a step between frames
+        // at 60 a second: it is drawn at every second or fourth step, whose images it then
+        // meets again far more often, and nobody sees a turn that fast in steps of 1 or 2°.
+        const double perFrame = std::abs(ph.spin) * 180 / M_PI / 60 / TurnedCards::angleStep;
+        const qint64 every = perFrame >= 4 ? 4 : perFrame >= 2 ? 2 : 1;
+        const qint64 step =
+            std::llround(ph.angle * 180 / M_PI / TurnedCards::angleStep / double(every)) * every;
+        look.turn = step;
+        look.angle = double(step) * TurnedCards::angleStep * M_PI / 180;
+        look.whole = QPoint(int(std::lround(d.x())), int(std::lround(d.y())));
+    }
+    return look;
+}
+
+namespace {
+
+// Where a card may paint (points): its turned image with the shadow's margin, and the clip.
+QRect cardBox(const Photo& ph, QPointF at)
+{
+    const QSizeF size = ph.layout().size;
+    QTransform t;
+    t.translate(at.x(), at.y());
+    t.rotateRadians(-ph.angle);
+    const QRectF card(-size.width() / 2 - cardPad, 6 - cardPad, size.width() + 2 * cardPad,
+                      size.height() + 2 * cardPad);
+    return t.mapRect(card).united(t.mapRect(clipBounds())).adjusted(-3, -3, 3, 3).toAlignedRect();
+}
+
+} // namespace
+
+QRegion SceneRenderer::changedCards(const StringState& s, double pixelRatio, ReferenceSeconds now)
+{
+    if (!s.rope.laidOut) return {};
+    const bool holi = s.clock.festival == Festival::holi;
+    const qint64 clip = qint64(qHash(cfg().clip));
+    QHash<PhotoId, Shown> next;
+    next.reserve(shown_.size());
+    std::vector<QRect> rects;
+    for (const auto& owned : s.photos) {
+        const Photo& ph = *owned;
+        if (ph.lifted) continue;
+        const QPointF at = s.rope.pts[size_t(ph.r.at)];
+        const auto before = shown_.constFind(ph.id());
+        const bool known = before != shown_.constEnd();
+        Shown now_;
+        now_.angle = ph.angle;
+        now_.at = at;
+        now_.scale = pixelRatio;
+        now_.picture = qint64(qHashMulti(0, ph.showsBack(), holi, clip, ph.developStep(now)));
+        now_.live = std::abs(std::cos(M_PI * ph.flip)) != 1;
+        now_.box = cardBox(ph, at);
+        const bool still =
+            known && before->angle == ph.angle && before->at == at && before->scale == pixelRatio;
+        now_.look = lookFor(ph, at * pixelRatio, still);
+        const bool same = known && !now_.live && !before->live && before->look == now_.look &&
+                          before->picture == now_.picture && before->scale == pixelRatio;
+        if (!same) {
+            if (known) rects.push_back(before->box);
+            rects.push_back(now_.box);
+        }
+        next.insert(ph.id(), now_);
+    }
+    // Cards taken down or lifted leave their places.
+    for (auto it = shown_.constBegin(); it != shown_.constEnd(); ++it)
+        if (!next.contains(it.key())) rects.push_back(it->box);
+    shown_ = std::move(next);
+    QRegion changed;
+    for (const QRect& r : rects)
+        changed += r;
+    return changed;
+}
+
+bool SceneRenderer::showsStepped() const
+{
+    for (const Shown& c : shown_)
+        if (!c.look.still) return true;
+    return false;
 }
 
 namespace {
@@ -269,7 +345,7 @@ QRegion unite(const Rects& rects, size_t from, size_t to)
 
 } // namespace
 
-QRegion SceneRenderer::paintedRegion(const StringState& s)
+QRegion SceneRenderer::paintedRegion(const StringState& s, bool cards)
 {
     if (!s.rope.laidOut) return {};
     Rects rects;
@@ -283,11 +359,25 @@ QRegion SceneRenderer::paintedRegion(const StringState& s)
                        s.clock.festival == Festival::diwali;
     const double h = cfg().thickness;
     const double side = 34, above = (hangs ? 34 : 28) + h, below = (hangs ? 84 : 26) + h;
-    for (size_t i = 0; i + 1 < pts.size(); i += 6) {
-        QRectF run(pts[i], pts[i]);
-        for (size_t j = i; j < std::min(pts.size(), i + 7); ++j)
-            run = run.united(QRectF(pts[j], QSizeF(0.001, 0.001)));
-        rects.push_back(run.adjusted(-side, -above, side, below).toAlignedRect());
+    // Each run of two segments spans its own points across, and in height what the string
+    // does within `side` of them: what hangs or spreads sideways from a point lies in the next
+    // run's span, and tall boxes about a sloping string would repaint much that stays clear.
+    for (size_t i = 0; i + 1 < pts.size(); i += 2) {
+        const size_t end = std::min(pts.size() - 1, i + 2);
+        double left = pts[i].x(), right = left;
+        for (size_t j = i; j <= end; ++j) {
+            left = std::min(left, pts[j].x());
+            right = std::max(right, pts[j].x());
+        }
+        double top = pts[i].y(), bottom = top;
+        for (const QPointF& q : pts)
+            if (q.x() >= left - side && q.x() <= right + side) {
+                top = std::min(top, q.y());
+                bottom = std::max(bottom, q.y());
+            }
+        if (i == 0) left -= side;
+        if (end == pts.size() - 1) right += side;
+        rects.push_back(QRectF(QPointF(left, top - above), QPointF(right, bottom + below)).toAlignedRect());
     }
     for (const auto& [k, pos] : s.rope.pins)
         rects.push_back(QRectF(pos.x() - 12, pos.y() - 12, 24, 26).toAlignedRect());
@@ -295,14 +385,7 @@ QRegion SceneRenderer::paintedRegion(const StringState& s)
         const Photo& ph = *owned;
         if (ph.lifted) continue;
         const QSizeF size = ph.layout().size;
-        const QPointF at = pts[size_t(ph.r.at)];
-        QTransform t;
-        t.translate(at.x(), at.y());
-        t.rotateRadians(-ph.angle);
-        const QRectF card(-size.width() / 2 - cardPad, 6 - cardPad, size.width() + 2 * cardPad,
-                          size.height() + 2 * cardPad);
-        rects.push_back(
-            t.mapRect(card).united(t.mapRect(clipBounds())).adjusted(-3, -3, 3, 3).toAlignedRect());
+        if (cards) rects.push_back(cardBox(ph, pts[size_t(ph.r.at)]));
         if (s.isBirthday(ph)) {
             // The glow below the card and the sparkles about it.
             const QPointF c = PhotoList::cardCenter(s.rope, ph);

@@ -29,8 +29,19 @@ public:
     /// Where a frame of the scene may paint anything at all, generously: the string with its
     /// touch band, lights and ornaments, each card with its shadow and clip (and a birthday's
     /// glow), each particle's reach, the message or the hints. A frame clears, paints and copies
-    /// this frame's and the last frame's regions only.
-    static QRegion paintedRegion(const StringState& s);
+    /// this frame's and the last frame's regions only. Without `cards` the cards themselves are
+    /// left out (a birthday's glow stays): `changedCards` says where they change.
+    static QRegion paintedRegion(const StringState& s, bool cards = true);
+    /// Decides how the next frames draw each card: at its exact angle and place when it hangs
+    /// where it hung at the last call, else at the nearest step of its angle and whole pixel.
+    /// Returns where the window shows a card that is now drawn differently (its old place and
+    /// its new one), and a card's old place when it is gone. A card a breeze sways less than a
+    /// step from where the window shows it is left as it is: most frames of a breeze change a
+    /// few cards, not twelve. Frames painted after the call draw the cards so.
+    QRegion changedCards(const StringState& s, double pixelRatio, ReferenceSeconds now);
+    /// Whether the window shows a card at a step of its swing rather than exactly where it
+    /// hangs: the next call of `changedCards` on a still string draws it exactly.
+    bool showsStepped() const;
 
     CardCache& cards() { return cards_; }
     TurnedCards& turnedCards() { return turned_; }
@@ -50,9 +61,37 @@ private:
         double angle = 0;
         QPointF at;
     };
+    /// How a card is drawn from its turned images: exactly (`still`), or at a step of its angle
+    /// and a whole device pixel.
+    struct CardLook
+    {
+        bool still = false;
+        qint64 turn = 0;  ///< the step of the angle, or the exact angle's bits when still
+        qint64 place = 0; ///< where within the pixel, when still
+        QPoint whole;     ///< the device pixel the card's rope point lands on
+        double angle = 0; ///< the angle drawn
+        QPointF offset;   ///< within the pixel, when still
+        bool operator==(const CardLook& o) const
+        {
+            return still == o.still && turn == o.turn && place == o.place && whole == o.whole;
+        }
+    };
+    static CardLook lookFor(const Photo& ph, QPointF deviceAt, bool still);
+    /// A card as the window shows it since the last `changedCards`.
+    struct Shown
+    {
+        CardLook look;
+        double angle = 0; ///< the card's own angle and rope point then
+        QPointF at;
+        double scale = 1;
+        qint64 picture = 0; ///< what its image shows: side, develop stage, festival, clip
+        bool live = false;  ///< drawn afresh (turning over): changes every frame
+        QRect box;          ///< where it may paint (points)
+    };
 
     CardCache cards_;
     TurnedCards turned_;
     QHash<PhotoId, LastPlace> lastPlace_;
+    QHash<PhotoId, Shown> shown_;
     bool drewStepped_ = false;
 };

@@ -176,4 +176,56 @@ TEST_F(FrameCaches, EverythingDrawnLiesWhereTheFrameRepaints)
         }
 }
 
+// A breeze frame repaints the string and only the cards drawn differently than the window shows
+// them: a card swaying less than a step of its angle keeps its pixels. Whatever the frames left,
+// the window must show what painting it afresh shows, through a breeze, a card sent spinning
+// and the string coming to rest.
+TEST_F(FrameCaches, AWindowRepaintedInPartsShowsWhatAFullRepaintShows)
+{
+    store.set("lights", QStringLiteral("off"));
+    view->show();
+    QCoreApplication::processEvents();
+    SceneClock& clock = view->state().clock;
+    clock.idle = true;
+    clock.breeze = 1;
+    clock.lastNear = clock.time - 1000;
+    auto shown = [&] { return view->screen()->grabWindow(view->winId()).toImage(); };
+    auto afresh = [&] {
+        view->repaint();
+        return shown();
+    };
+    int repainted = 0;
+    for (int k = 0; k < 120; ++k) {
+        view->tick(20);
+        QCoreApplication::processEvents();
+        repainted += view->lastRepaint().isEmpty() ? 0 : 1;
+        if (k == 60) view->state().photos[1].spin = 4;
+        if (k % 40 == 39) {
+            const QImage parts = shown();
+            ASSERT_FALSE(parts.isNull());
+            const Difference d = compare(parts, afresh());
+            EXPECT_EQ(d.worst, 0) << "after " << k + 1 << " frames, " << d.share
+                                  << " of the pixels differ, most at " << d.where.x() << "," << d.where.y();
+        }
+    }
+    EXPECT_EQ(repainted, 120) << "every frame of the breeze repaints the string";
+    // Calm: the cards come to rest and are drawn exactly where they hang.
+    clock.breeze = 0;
+    clock.idle = false;
+    for (auto& ph : view->state().photos)
+        ph->spin = 0;
+    double hz = 20;
+    for (int k = 0; k < 600 && hz != 5; ++k) {
+        hz = view->tick(hz);
+        QCoreApplication::processEvents();
+    }
+    view->tick(hz);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->renderer().showsStepped());
+    const QImage rest = shown();
+    EXPECT_EQ(compare(rest, afresh()).worst, 0) << "at rest";
+    setDrawCaches(false);
+    EXPECT_LE(compare(rest, afresh()).worst, 64) << "at rest, against the scene drawn without caches";
+}
+
 } // namespace

@@ -164,10 +164,11 @@ void StringView::paintEvent(QPaintEvent* event)
     // A window of its own is painted straight into its backing store's image, which Qt has just
     // cleared where the frame changes (the window is translucent): no buffer of our own to clear
     // and copy from. The scene is painted off the main thread (see paintInline), so the
-    // widget's painter is closed first.
+    // widget's painter is closed first. An image without alpha (no translucent visual, or
+    // Qt's offscreen platform) is not cleared, and a frame painted over the last would smear.
     QPaintDevice* actual = p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr;
     if (isWindow() && backingStore() && actual && actual == backingStore()->paintDevice() &&
-        actual->devType() == QInternal::Image) {
+        actual->devType() == QInternal::Image && static_cast<QImage*>(actual)->hasAlphaChannel()) {
         p.end();
         frame_ = QImage();
         auto* image = static_cast<QImage*>(actual);

@@ -61,8 +61,8 @@ public:
     void setInFront(bool front);
     /// The region the view drew into at its last paint (what should take pointer input).
     QRegion drawnRegion() const { return drawnRegion_; }
-    /// Where the last frame of the tick painted (its next frame repaints there too).
-    QRegion lastPainted() const { return lastPainted_; }
+    /// Where the last frame of the tick was repainted.
+    QRegion lastRepaint() const { return lastRepaint_; }
     /// The pointer has not been near the string for a while: nobody is about to touch it.
     bool unattended() const { return relaxedRegion_; }
 
@@ -123,6 +123,7 @@ private:
     StringMenu menu_;
     QRegion drawnRegion_;
     QRegion lastPainted_;        ///< where the scene painted at the last frame of the tick
+    QRegion lastRepaint_;        ///< what the last frame of the tick asked to repaint
     bool relaxedRegion_ = false; ///< the drawn region may lag behind the frames for a moment
     bool regionPending_ = false; ///< a frame painted since the drawn region was last worked out
     double regionAt_ = -1e9;     ///< uptime when the drawn region was last worked out

@@ -95,18 +95,23 @@ double StringView::tick(double hz)
         devStep += ph->developStep(now);
 
     if (!busyHand && !busy && !ambient && !lightsOn && devStep == s.lastDevStep) {
-        // The last frame drew swinging cards at the nearest step of their angle: now that they
+        // The window shows swinging cards at the nearest step of their angle: now that they
         // have stopped, one more frame draws them exactly where they rest.
-        if (renderer_.drewStepped()) update(lastPainted_);
+        if (renderer_.showsStepped()) {
+            lastRepaint_ = renderer_.changedCards(s, devicePixelRatioF(), now);
+            update(lastRepaint_);
+        }
         // The region of the frames that lagged behind, now that they have stopped.
         if (regionPending_) updateDrawnRegion();
         return near ? FrameRate::full : FrameRate::quiet;
     }
 
     // Only where something may have moved: where the scene paints now and where it painted at
-    // the last frame (what moved away from there is cleared).
-    const QRegion painted = SceneRenderer::paintedRegion(s);
-    update(painted | lastPainted_);
+    // the last frame (what moved away from there is cleared), and where a card is drawn
+    // differently now (its old place and its new one).
+    const QRegion painted = SceneRenderer::paintedRegion(s, false);
+    lastRepaint_ = painted | lastPainted_ | renderer_.changedCards(s, devicePixelRatioF(), now);
+    update(lastRepaint_);
     lastPainted_ = painted;
     s.lastDirty = s.contentBox();
     s.lastDevStep = devStep;
