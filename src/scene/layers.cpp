@@ -92,10 +92,21 @@ void drawTouchBand(QPainter& p, const StringState& s)
     // Written rather than blended: the frame is clear beneath the band.
     p.setCompositionMode(QPainter::CompositionMode_Source);
     const QColor touch = QColor::fromRgbF(1, 1, 1, 0.005f);
+    // Within the frame's changed region only, box by box: Qt filling through a clip of many
+    // boxes took several times as long as the fill itself.
+    const bool clipped = p.hasClipping();
+    const QRegion clip = clipped ? p.clipRegion() : QRegion();
+    p.setClipping(false);
     // Neighbouring strips of about the same height are filled as one box.
     QRectF box;
     auto fill = [&] {
-        if (!box.isNull()) p.fillRect(box.toAlignedRect(), touch);
+        if (box.isNull()) return;
+        if (!clipped) {
+            p.fillRect(box.toAlignedRect(), touch);
+            return;
+        }
+        for (const QRect& part : clip.intersected(box.toAlignedRect()))
+            p.fillRect(part, touch);
     };
     for (int k = 0; k < strips; ++k) {
         Range r = none;

@@ -59,11 +59,30 @@ void SceneRenderer::prepareCards(const StringState& s, ReferenceSeconds now, dou
     cards_.prepare(requests, now, pixelRatio, inParallel);
 }
 
+namespace {
+
+// Where a card may paint (points): its turned image with the shadow's margin, and the clip.
+QRect cardBox(const Photo& ph, QPointF at)
+{
+    const QSizeF size = ph.layout().size;
+    QTransform t;
+    t.translate(at.x(), at.y());
+    t.rotateRadians(-ph.angle);
+    const QRectF card(-size.width() / 2 - cardPad, 6 - cardPad, size.width() + 2 * cardPad,
+                      size.height() + 2 * cardPad);
+    return t.mapRect(card).united(t.mapRect(clipBounds())).adjusted(-3, -3, 3, 3).toAlignedRect();
+}
+
+} // namespace
+
 void SceneRenderer::drawPhotos(QPainter& p, const StringState& s, ReferenceSeconds now)
 {
     const Config& c = cfg();
     const bool holi = s.clock.festival == Festival::holi;
     const double time = s.clock.time;
+    // A card wholly outside the region the frame repaints is left as the window shows it: most
+    // frames of a breeze repaint the string and a few cards.
+    const QRegion clip = p.hasClipping() ? p.clipRegion() : QRegion();
     for (const auto& owned : s.photos) {
         const Photo& ph = *owned;
         if (ph.lifted) continue;
@@ -75,6 +94,10 @@ void SceneRenderer::drawPhotos(QPainter& p, const StringState& s, ReferenceSecon
             const double d = h / 2 + 6;
             glow(p, at + QPointF(d * std::sin(a), d * std::cos(a)), Rgb{1, 0.82, 0.35},
                  0.8 * std::hypot(w, h), 0.38 + 0.14 * std::sin(2 * time));
+        }
+        if (p.hasClipping() && !clip.intersects(cardBox(ph, at))) {
+            if (birthday) drawSparkles(p, s, ph);
+            continue;
         }
         const QImage* img = cards_.card(ph, ph.showsBack(), holi, now, p.device()->devicePixelRatioF());
         const QRectF target(-w / 2 - cardPad, 6 - cardPad, w + 2 * cardPad, h + 2 * cardPad);
@@ -97,15 +120,21 @@ void SceneRenderer::drawPhotos(QPainter& p, const StringState& s, ReferenceSecon
             drawClip(p, c.clip);
             p.restore();
         }
-        if (birthday) {
-            const QPointF cc = PhotoList::cardCenter(s.rope, ph);
-            for (int k = 0; k < 6; ++k) {
-                const double phase = 0.5 * time + 1.047 * k;
-                drawSparkle(p,
-                            QPointF(cc.x() + w * std::cos(phase) * 0.62, cc.y() + h * std::sin(phase) * 0.6),
-                            3.5 + 2 * std::sin(3 * time + k), 0.9);
-            }
-        }
+        if (birthday) drawSparkles(p, s, ph);
+    }
+}
+
+void SceneRenderer::drawSparkles(QPainter& p, const StringState& s, const Photo& ph)
+{
+    const double time = s.clock.time;
+    const QSizeF size = ph.layout().size;
+    const QPointF cc = PhotoList::cardCenter(s.rope, ph);
+    for (int k = 0; k < 6; ++k) {
+        const double phase = 0.5 * time + 1.047 * k;
+        drawSparkle(p,
+                    QPointF(cc.x() + size.width() * std::cos(phase) * 0.62,
+                            cc.y() + size.height() * std::sin(phase) * 0.6),
+                    3.5 + 2 * std::sin(3 * time + k), 0.9);
     }
 }
 
@@ -207,22 +236,6 @@ SceneRenderer::CardLook SceneRenderer::lookFor(const Photo& ph, QPointF d, bool 
     }
     return look;
 }
-
-namespace {
-
-// Where a card may paint (points): its turned image with the shadow's margin, and the clip.
-QRect cardBox(const Photo& ph, QPointF at)
-{
-    const QSizeF size = ph.layout().size;
-    QTransform t;
-    t.translate(at.x(), at.y());
-    t.rotateRadians(-ph.angle);
-    const QRectF card(-size.width() / 2 - cardPad, 6 - cardPad, size.width() + 2 * cardPad,
-                      size.height() + 2 * cardPad);
-    return t.mapRect(card).united(t.mapRect(clipBounds())).adjusted(-3, -3, 3, 3).toAlignedRect();
-}
-
-} // namespace
 
 QRegion SceneRenderer::changedCards(const StringState& s, double pixelRatio, ReferenceSeconds now)
 {

@@ -51,6 +51,8 @@ public:
 
 private:
     void drawPhotos(QPainter& p, const StringState& s, ReferenceSeconds now);
+    /// A birthday card's sparkles, circling about it.
+    static void drawSparkles(QPainter& p, const StringState& s, const Photo& ph);
     /// Draws a card turned with its swing and its clip from `turned_`; false when it has to be
     /// drawn afresh (the caches are off, the painter is turned or sheared).
     bool drawTurned(QPainter& p, const Photo& ph, QPointF at, const QImage& card, const QRectF& target);
