@@ -242,8 +242,8 @@ QRegion SceneRenderer::changedCards(const StringState& s, double pixelRatio, Ref
     if (!s.rope.laidOut) return {};
     const bool holi = s.clock.festival == Festival::holi;
     const qint64 clip = qint64(qHash(cfg().clip));
-    QHash<PhotoId, Shown> next;
-    next.reserve(shown_.size());
+    QHash<PhotoId, Shown> plan;
+    plan.reserve(shown_.size());
     std::vector<QRect> rects;
     for (const auto& owned : s.photos) {
         const Photo& ph = *owned;
@@ -251,28 +251,30 @@ QRegion SceneRenderer::changedCards(const StringState& s, double pixelRatio, Ref
         const QPointF at = s.rope.pts[size_t(ph.r.at)];
         const auto before = shown_.constFind(ph.id());
         const bool known = before != shown_.constEnd();
-        Shown now_;
-        now_.angle = ph.angle;
-        now_.at = at;
-        now_.scale = pixelRatio;
-        now_.picture = qint64(qHashMulti(0, ph.showsBack(), holi, clip, ph.developStep(now)));
-        now_.live = std::abs(std::cos(M_PI * ph.flip)) != 1;
-        now_.box = cardBox(ph, at);
+        Shown card;
+        card.angle = ph.angle;
+        card.at = at;
+        card.scale = pixelRatio;
+        const QSizeF size = ph.layout().size;
+        card.picture = qint64(
+            qHashMulti(0, ph.showsBack(), holi, clip, ph.developStep(now), size.width(), size.height()));
+        card.live = std::abs(std::cos(M_PI * ph.flip)) != 1;
+        card.box = cardBox(ph, at);
         const bool still =
             known && before->angle == ph.angle && before->at == at && before->scale == pixelRatio;
-        now_.look = lookFor(ph, at * pixelRatio, still);
-        const bool same = known && !now_.live && !before->live && before->look == now_.look &&
-                          before->picture == now_.picture && before->scale == pixelRatio;
+        card.look = lookFor(ph, at * pixelRatio, still);
+        const bool same = known && !card.live && !before->live && before->look == card.look &&
+                          before->picture == card.picture && before->scale == pixelRatio;
         if (!same) {
             if (known) rects.push_back(before->box);
-            rects.push_back(now_.box);
+            rects.push_back(card.box);
         }
-        next.insert(ph.id(), now_);
+        plan.insert(ph.id(), card);
     }
     // Cards taken down or lifted leave their places.
     for (auto it = shown_.constBegin(); it != shown_.constEnd(); ++it)
-        if (!next.contains(it.key())) rects.push_back(it->box);
-    shown_ = std::move(next);
+        if (!plan.contains(it.key())) rects.push_back(it->box);
+    shown_ = std::move(plan);
     QRegion changed;
     for (const QRect& r : rects)
         changed += r;
