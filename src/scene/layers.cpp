@@ -92,20 +92,24 @@ void drawTouchBand(QPainter& p, const StringState& s)
     // Written rather than blended: the frame is clear beneath the band.
     p.setCompositionMode(QPainter::CompositionMode_Source);
     const QColor touch = QColor::fromRgbF(1, 1, 1, 0.005f);
-    // Within the frame's changed region only, box by box: Qt filling through a clip of many
-    // boxes took several times as long as the fill itself.
-    const bool clipped = p.hasClipping();
-    const QRegion clip = clipped ? p.clipRegion() : QRegion();
-    p.setClipping(false);
+    // Within the frame's changed region only, box by box in device pixels: Qt filling through
+    // a clip of many boxes took several times as long as the fill itself.
+    const DeviceClip clip = DeviceClip::of(p);
+    const QTransform toDevice = p.deviceTransform();
+    if (clip.usable) {
+        p.setClipping(false);
+        p.setWorldTransform(QTransform::fromScale(1 / p.device()->devicePixelRatioF(),
+                                                  1 / p.device()->devicePixelRatioF()));
+    }
     // Neighbouring strips of about the same height are filled as one box.
     QRectF box;
     auto fill = [&] {
         if (box.isNull()) return;
-        if (!clipped) {
+        if (!clip.usable) {
             p.fillRect(box.toAlignedRect(), touch);
             return;
         }
-        for (const QRect& part : clip.intersected(box.toAlignedRect()))
+        for (const QRect& part : clip.region.intersected(toDevice.mapRect(QRectF(box.toAlignedRect())).toRect()))
             p.fillRect(part, touch);
     };
     for (int k = 0; k < strips; ++k) {

@@ -1,5 +1,7 @@
 #include "scene/rope_stroke.h"
 
+#include "scene/sprites.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QTransform>
@@ -290,6 +292,7 @@ bool drawRopeStrokes(QPainter& p, const QPolygonF& line, std::initializer_list<S
         q -= QPointF(area.topLeft());
 
     // Piece by piece, each as tall as the strokes within its columns.
+    const DeviceClip clip = DeviceClip::of(p);
     Band& b = band;
     p.save();
     p.setWorldTransform(QTransform());
@@ -317,10 +320,9 @@ bool drawRopeStrokes(QPainter& p, const QPolygonF& line, std::initializer_list<S
             paintLayer(b, l.color);
         }
         // The image borrows the band's pixels (its own ratio set in place, so nothing is copied).
-        QImage shown(reinterpret_cast<uchar*>(b.pixels.data()), b.width, b.height, qsizetype(b.width) * 4,
-                     QImage::Format_ARGB32_Premultiplied);
-        shown.setDevicePixelRatio(scale);
-        p.drawImage(QPointF(area.x() + x0, area.y() + rowTop) / scale, shown);
+        const QImage shown(reinterpret_cast<uchar*>(b.pixels.data()), b.width, b.height,
+                           qsizetype(b.width) * 4, QImage::Format_ARGB32_Premultiplied);
+        copyClipped(p, QPoint(area.x() + x0, area.y() + rowTop), shown, clip);
         std::fill_n(b.pixels.begin(), size_t(b.width) * size_t(b.height), 0u);
     }
     p.restore();

@@ -22,6 +22,7 @@
 void SceneRenderer::paint(QPainter& p, const StringState& s, ReferenceSeconds now)
 {
     p.setRenderHint(QPainter::Antialiasing);
+    clip_ = DeviceClip::of(p);
     turned_.nextFrame();
     drewStepped_ = false;
     if (!s.inFront || s.demo) drawTouchBand(p, s);
@@ -202,12 +203,7 @@ bool SceneRenderer::drawTurned(QPainter& p, const Photo& ph, QPointF at, const Q
         made = budgeted ? turned_.store(key, std::move(image)) : turned_.keepSpare(key, std::move(image));
         if (!made) return false;
     }
-    p.save();
-    // The image is in device pixels: undo the screen's scale so that it is copied one to one.
-    const double ratio = p.device()->devicePixelRatioF();
-    p.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-    p.drawImage(QPointF(whole + made->corner), made->img);
-    p.restore();
+    copyClipped(p, whole + made->corner, made->img, clip_);
     drewStepped_ = drewStepped_ || !still;
     return true;
 }

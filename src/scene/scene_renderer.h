@@ -2,6 +2,7 @@
 
 #include "cards/card_cache.h"
 #include "cards/turned_cards.h"
+#include "scene/sprites.h"
 #include "store/photo_record.h"
 
 #include <QRegion>
@@ -95,5 +96,6 @@ private:
     TurnedCards turned_;
     QHash<PhotoId, LastPlace> lastPlace_;
     QHash<PhotoId, Shown> shown_;
+    DeviceClip clip_; ///< the frame's clip, while it paints
     bool drewStepped_ = false;
 };

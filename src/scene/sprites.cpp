@@ -21,6 +21,36 @@ void setDrawCaches(bool on)
     cachesOn = on;
 }
 
+DeviceClip DeviceClip::of(const QPainter& p)
+{
+    DeviceClip c;
+    c.clipped = p.hasClipping();
+    if (!c.clipped) return c;
+    const QTransform& t = p.deviceTransform();
+    const double s = t.m11();
+    if (t.type() > QTransform::TxScale || s != t.m22() || s < 1 || s != std::floor(s)) return c;
+    c.usable = true;
+    c.region = t.map(p.clipRegion());
+    return c;
+}
+
+void copyClipped(QPainter& p, QPoint at, const QImage& img, const DeviceClip& clip)
+{
+    p.save();
+    // The image is in device pixels: undo the screen's scale so that it is copied one to one.
+    const double ratio = p.device()->devicePixelRatioF();
+    p.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    if (!clip.clipped || !clip.usable) {
+        p.drawImage(at, img);
+    } else {
+        p.setClipping(false);
+        const QRect box(at, img.size());
+        for (const QRect& part : clip.region.intersected(box))
+            p.drawImage(part.topLeft(), img, part.translated(-at));
+    }
+    p.restore();
+}
+
 bool paintsPixels(const QPainter& p)
 {
     const QPaintEngine* engine = p.paintEngine();

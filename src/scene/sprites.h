@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QPointF>
 #include <QRectF>
+#include <QRegion>
 
 #include <utility>
 
@@ -18,6 +19,23 @@ void setDrawCaches(bool on);
 /// Whether `p` paints pixels (an image or a window) that a cached image can be copied onto: a
 /// recording or vector device gets the drawing itself.
 bool paintsPixels(const QPainter& p);
+
+/// The painter's clip in device pixels, for copying and filling box by box with Qt's clip off:
+/// Qt copying or filling through a clip of many boxes (a frame's changed region) spends more
+/// on the clip than on the pixels. Empty and not `usable` when the painter does not clip, or
+/// when its scale is not a whole number (there Qt's own rounding of the clip decides).
+struct DeviceClip
+{
+    bool clipped = false; ///< the painter clips
+    bool usable = false;  ///< and its clip is known here to the pixel
+    QRegion region;       ///< device pixels
+
+    static DeviceClip of(const QPainter& p);
+};
+
+/// Copies `img` (device pixels) with its top left at `at` (device pixels, `p` unturned): within
+/// `clip` box by box when it is usable, else through Qt's clip.
+void copyClipped(QPainter& p, QPoint at, const QImage& img, const DeviceClip& clip);
 
 /// Small drawings the scene repeats frame after frame (a bulb, a star, a lamp), each made once
 /// as an image at the screen's pixel size and then copied to the frame at a whole pixel, which
