@@ -88,29 +88,16 @@ void drawTouchBand(QPainter& p, const StringState& s)
             bottom = std::max({bottom, y0, y1});
         }
     }
-    p.save();
-    // Written rather than blended: the frame is clear beneath the band.
-    p.setCompositionMode(QPainter::CompositionMode_Source);
+    // Written rather than blended (the frame is clear beneath the band), within the frame's
+    // changed region: straight into the frame's pixels where it can, since Qt filling a few
+    // dozen small boxes through a clip of many cost more than all the string's strokes.
     const QColor touch = QColor::fromRgbF(1, 1, 1, 0.005f);
-    // Within the frame's changed region only, box by box in device pixels: Qt filling through
-    // a clip of many boxes took several times as long as the fill itself.
-    const DeviceClip clip = DeviceClip::of(p);
     const QTransform toDevice = p.deviceTransform();
-    if (clip.usable) {
-        p.setClipping(false);
-        p.setWorldTransform(QTransform::fromScale(1 / p.device()->devicePixelRatioF(),
-                                                  1 / p.device()->devicePixelRatioF()));
-    }
+    std::vector<QRect> band;
     // Neighbouring strips of about the same height are filled as one box.
     QRectF box;
     auto fill = [&] {
-        if (box.isNull()) return;
-        if (!clip.usable) {
-            p.fillRect(box.toAlignedRect(), touch);
-            return;
-        }
-        for (const QRect& part : clip.region.intersected(toDevice.mapRect(QRectF(box.toAlignedRect())).toRect()))
-            p.fillRect(part, touch);
+        if (!box.isNull()) band.push_back(toDevice.mapRect(QRectF(box.toAlignedRect())).toAlignedRect());
     };
     for (int k = 0; k < strips; ++k) {
         Range r = none;
@@ -136,7 +123,7 @@ void drawTouchBand(QPainter& p, const StringState& s)
         }
     }
     fill();
-    p.restore();
+    fillClipped(p, band, qPremultiply(touch.rgba()), DeviceClip::of(p));
 }
 
 void drawStringLayers(QPainter& p, const StringState& s)

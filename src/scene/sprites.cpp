@@ -3,6 +3,7 @@
 #include <QPaintEngine>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -48,6 +49,47 @@ void copyClipped(QPainter& p, QPoint at, const QImage& img, const DeviceClip& cl
         for (const QRect& part : clip.region.intersected(box))
             p.drawImage(part.topLeft(), img, part.translated(-at));
     }
+    p.restore();
+}
+
+void fillClipped(QPainter& p, const std::vector<QRect>& boxes, QRgb color, const DeviceClip& clip)
+{
+    QPaintDevice* device = p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr;
+    auto* image = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+    if (clip.clipped && !clip.usable) image = nullptr;
+    if (image && image->format() == QImage::Format_ARGB32_Premultiplied) {
+        // Qt's raster engine draws at once, so the image holds every earlier layer by now; the
+        // constant view of its bits does not make it copy itself.
+        uchar* bits = const_cast<uchar*>(image->constBits());
+        const qsizetype stride = image->bytesPerLine();
+        const QRect whole(QPoint(0, 0), image->size());
+        auto write = [&](const QRect& r) {
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                std::fill_n(reinterpret_cast<QRgb*>(bits + y * stride) + r.left(), r.width(), color);
+        };
+        for (const QRect& box : boxes) {
+            const QRect inside = box & whole;
+            if (inside.isEmpty()) continue;
+            if (!clip.clipped) {
+                write(inside);
+                continue;
+            }
+            // The clip's boxes (sorted by rows) that the box reaches.
+            for (const QRect& c : clip.region) {
+                if (c.top() > inside.bottom()) break;
+                const QRect part = c & inside;
+                if (!part.isEmpty()) write(part);
+            }
+        }
+        return;
+    }
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    const double ratio = p.device()->devicePixelRatioF();
+    p.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    const QColor c = QColor::fromRgba(qUnpremultiply(color));
+    for (const QRect& r : boxes)
+        p.fillRect(r, c);
     p.restore();
 }
 

@@ -9,6 +9,7 @@
 #include <QRegion>
 
 #include <utility>
+#include <vector>
 
 /// Whether the scene draws its many small repeated drawings and its turned cards from images
 /// made once, and the string's wide strokes with its own rasteriser (the default), or draws
@@ -36,6 +37,11 @@ struct DeviceClip
 /// Copies `img` (device pixels) with its top left at `at` (device pixels, `p` unturned): within
 /// `clip` box by box when it is usable, else through Qt's clip.
 void copyClipped(QPainter& p, QPoint at, const QImage& img, const DeviceClip& clip);
+
+/// Writes `color` (premultiplied) over the boxes (device pixels, not overlapping) where `clip`
+/// lets it, as CompositionMode_Source would: straight into the image `p` paints on when it can
+/// (one premultiplied image, a usable clip or none), else through Qt box by box.
+void fillClipped(QPainter& p, const std::vector<QRect>& boxes, QRgb color, const DeviceClip& clip);
 
 /// Small drawings the scene repeats frame after frame (a bulb, a star, a lamp), each made once
 /// as an image at the screen's pixel size and then copied to the frame at a whole pixel, which
