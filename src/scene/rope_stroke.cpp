@@ -295,7 +295,6 @@ bool drawRopeStrokes(QPainter& p, const QPolygonF& line, std::initializer_list<S
     const DeviceClip clip = DeviceClip::of(p);
     Band& b = band;
     p.save();
-    p.setWorldTransform(QTransform());
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     for (int x0 = 0; x0 < area.width(); x0 += pieceColumns) {
         const int x1 = std::min(area.width(), x0 + pieceColumns);
@@ -319,7 +318,7 @@ bool drawRopeStrokes(QPainter& p, const QPolygonF& line, std::initializer_list<S
             cover(b, pts, l.offset * scale - corner, l.width * scale / 2);
             paintLayer(b, l.color);
         }
-        // The image borrows the band's pixels (its own ratio set in place, so nothing is copied).
+        // The image borrows the band's pixels (nothing is copied), one to a device pixel.
         const QImage shown(reinterpret_cast<uchar*>(b.pixels.data()), b.width, b.height,
                            qsizetype(b.width) * 4, QImage::Format_ARGB32_Premultiplied);
         copyClipped(p, QPoint(area.x() + x0, area.y() + rowTop), shown, clip);

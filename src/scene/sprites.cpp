@@ -157,10 +157,5 @@ const QImage* SpriteSheet::store(const Placement& where, QImage img)
 
 void SpriteSheet::blit(QPainter& p, const Placement& where, const QImage& img)
 {
-    p.save();
-    // The image is in device pixels: undo the screen's scale so that it is copied one to one.
-    const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1;
-    p.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-    p.drawImage(QPointF(where.corner), img);
-    p.restore();
+    copyClipped(p, where.corner, img, DeviceClip{});
 }
