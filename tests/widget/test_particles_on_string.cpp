@@ -198,9 +198,11 @@ TEST_F(ParticlesOnString, WinterSnowFallsWhileThePointerIsNearAndSettlesOnTheStr
     // Input: the window takes the pointer where the snow and the flakes are drawn.
     view->grab();
     const QRegion shape = view->drawnRegion();
+    // (A flake within half a point of the window's right edge rounds to the pixel beyond it.)
     for (const Particle& q : s.particles.particles) {
-        if (q.p.y() > 0 && q.p.y() < 500 && q.p.x() > 0 && q.p.x() < view->width()) {
-            EXPECT_TRUE(shape.contains(q.p.toPoint())) << q.p.x() << "," << q.p.y();
+        const QPoint at = q.p.toPoint();
+        if (at.y() > 0 && at.y() < 500 && view->rect().contains(at)) {
+            EXPECT_TRUE(shape.contains(at)) << q.p.x() << "," << q.p.y();
         }
     }
 }
