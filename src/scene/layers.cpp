@@ -58,14 +58,13 @@ QRectF toastPill(const QString& text, QPointF anchor)
     return QRectF(anchor.x() - w / 2 - 14, anchor.y() + 30, w + 28, fm.height() + 12);
 }
 
-void drawTouchBand(QPainter& p, const StringState& s)
+void drawTouchBand(QPainter& p, const StringState& s, const Rope::Points& pts)
 {
     // In upright strips a few points wide, each reaching 20 points above and below the string's
     // run through it and through its neighbours within 20 points: a wide stroke of the curve
     // cost more than the string itself, and nobody sees the band's edges.
     constexpr double reach = 20, below = 2.5;
     constexpr int strip = 8, spread = 3; // strips within the reach each side (3 × 8 >= 20)
-    const auto& pts = s.rope.pts;
     const int strips = std::max(1, int(std::ceil(s.size.width() / double(strip))));
     using Range = std::pair<double, double>; // top and bottom; empty while top > bottom
     const Range none{std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest()};
@@ -94,10 +93,12 @@ void drawTouchBand(QPainter& p, const StringState& s)
     const QColor touch = QColor::fromRgbF(1, 1, 1, 0.005f);
     const QTransform toDevice = p.deviceTransform();
     std::vector<QRect> band;
-    // Neighbouring strips of about the same height are filled as one box.
-    QRectF box;
+    // Neighbouring strips that cover the same rows are filled as one box. (Strips of about the
+    // same height made into one box would make what is drawn at a place depend on the string
+    // far along it, and a frame repaints only where the string moved.)
+    QRect box;
     auto fill = [&] {
-        if (!box.isNull()) band.push_back(toDevice.mapRect(QRectF(box.toAlignedRect())).toAlignedRect());
+        if (!box.isNull()) band.push_back(toDevice.mapRect(QRectF(box)).toAlignedRect());
     };
     for (int k = 0; k < strips; ++k) {
         Range r = none;
@@ -107,16 +108,14 @@ void drawTouchBand(QPainter& p, const StringState& s)
         }
         if (r.first > r.second) {
             fill();
-            box = QRectF();
+            box = QRect();
             continue;
         }
-        const QRectF next(QPointF(k * strip, r.first - reach),
-                          QPointF((k + 1) * strip, r.second + reach + below));
-        if (!box.isNull() && std::abs(next.top() - box.top()) <= 2 &&
-            std::abs(next.bottom() - box.bottom()) <= 2) {
+        const QRect next =
+            QRectF(QPointF(k * strip, r.first - reach), QPointF((k + 1) * strip, r.second + reach + below))
+                .toAlignedRect();
+        if (!box.isNull() && next.top() == box.top() && next.bottom() == box.bottom()) {
             box.setRight(next.right());
-            box.setTop(std::min(box.top(), next.top()));
-            box.setBottom(std::max(box.bottom(), next.bottom()));
         } else {
             fill();
             box = next;
@@ -126,7 +125,7 @@ void drawTouchBand(QPainter& p, const StringState& s)
     fillClipped(p, band, qPremultiply(touch.rgba()), DeviceClip::of(p));
 }
 
-void drawStringLayers(QPainter& p, const StringState& s)
+void drawStringLayers(QPainter& p, const StringState& s, const Rope::Points& pts)
 {
     const double h = cfg().thickness;
     p.setBrush(Qt::NoBrush);
@@ -141,13 +140,13 @@ void drawStringLayers(QPainter& p, const StringState& s)
     // nearly straight between the rope's points, and QPainter's own stroke of them lands on the
     // same pixels.
     const bool drawn = !holi && drawCaches() && paintsPixels(p) &&
-                       drawRopeStrokes(p, s.rope.ropeLine(1),
+                       drawRopeStrokes(p, s.rope.ropeLine(pts, 1),
                                        {{shadow, h + 1.6, shadowOffset},
                                         {stringColor(cfg().stringColor).color(), h, QPointF()},
                                         {sheen, 0.3 * h, sheenOffset}});
     if (drawn) return;
 
-    const QPainterPath path = s.rope.ropePath();
+    const QPainterPath path = s.rope.ropePath(pts);
     p.save();
     p.translate(shadowOffset);
     p.setPen(roundPen(shadow, h + 1.6));
@@ -158,7 +157,7 @@ void drawStringLayers(QPainter& p, const StringState& s)
     if (holi) {
         for (int i = 0; i + 1 < StringState::n; ++i) {
             p.setPen(roundPen(holiColors[size_t(i / 4) % holiColors.size()].color(), h));
-            p.drawLine(s.rope.pts[size_t(i)], s.rope.pts[size_t(i + 1)]);
+            p.drawLine(pts[size_t(i)], pts[size_t(i + 1)]);
         }
     } else {
         p.setPen(roundPen(stringColor(cfg().stringColor).color(), h));

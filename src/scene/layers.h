@@ -1,5 +1,7 @@
 #pragma once
 
+#include "string/rope.h"
+
 #include <QFont>
 #include <QPointF>
 #include <QRectF>
@@ -12,11 +14,13 @@ class StringState;
 
 // The scene's layers other than the cards, each drawn from the string's state alone.
 
-/// The touch band, the shadow, the string itself (in Holi's colours during Holi) and its sheen.
-void drawStringLayers(QPainter& p, const StringState& s);
-/// An all but invisible band, 20 points each side of the string, that gives the desktop-level
-/// window something to catch the pointer with; painted first, on a cleared frame.
-void drawTouchBand(QPainter& p, const StringState& s);
+/// The shadow, the string itself (in Holi's colours during Holi) and its sheen, through `pts`
+/// (the chain's points as the frame draws them, see SceneRenderer::changedString).
+void drawStringLayers(QPainter& p, const StringState& s, const Rope::Points& pts);
+/// An all but invisible band, 20 points each side of the string through `pts`, that gives the
+/// desktop-level window something to catch the pointer with; painted first, on a cleared frame.
+/// What it paints at a place depends on the string within 32 points of it alone.
+void drawTouchBand(QPainter& p, const StringState& s, const Rope::Points& pts);
 /// The fairy-light bulbs with their glow, faded by the light level and twinkling while awake.
 void drawLights(QPainter& p, const StringState& s);
 /// The festival's ornaments between the photos: stars at Christmas, diyas at Diwali.

@@ -131,10 +131,10 @@ const CoverageTable& tableFor(float r)
     return tables.emplace_back(r);
 }
 
-// Marks each pixel within reach of the segments with the largest coverage any of them gives it.
-// Each column of a segment is searched only across the rows its line passes (its ends' rows
-// beyond them), which keeps a long level segment from searching a tall box.
-void cover(Band& b, const std::vector<QPointF>& pts, QPointF shift, double r)
+// Marks each pixel within reach of the segments with the largest coverage any of them gives it,
+// in the `wanted` columns. Each column of a segment is searched only across the rows its line passes (its
+// ends' rows beyond them), which keeps a long level segment from searching a tall box.
+void cover(Band& b, const std::vector<QPointF>& pts, QPointF shift, double r, const bool* wanted)
 {
     const double reach = r + 1;
     const CoverageTable& table = tableFor(float(r));
@@ -164,6 +164,7 @@ void cover(Band& b, const std::vector<QPointF>& pts, QPointF shift, double r)
         const double rowsAcross = reach * std::sqrt(1 + slope * slope);
         const double boxTop = std::min(a.y(), e.y()) - reach, boxBottom = std::max(a.y(), e.y()) + reach;
         for (int x = x0; x <= x1; ++x) {
+            if (!wanted[x]) continue;
             double lo = boxTop, hi = boxBottom;
             if (!steep) {
                 const double cx = std::clamp(x + 0.5, left, right);
@@ -312,10 +313,29 @@ bool drawRopeStrokes(QPainter& p, const QPolygonF& line, std::initializer_list<S
         const int rowTop = std::max(0, int(std::floor(lo)));
         const int rowBottom = std::min(area.height() - 1, int(std::ceil(hi)));
         if (rowBottom < rowTop) continue;
+        // Only the columns the frame repaints: a breeze repaints short pieces of the string and
+        // the tops of a few cards.
+        std::array<bool, pieceColumns> wanted;
+        if (clip.clipped && clip.usable) {
+            wanted.fill(false);
+            const QRect piece(area.x() + x0, area.y() + rowTop, x1 - x0, rowBottom - rowTop + 1);
+            bool any = false;
+            for (const QRect& c : clip.region) {
+                if (c.top() > piece.bottom()) break;
+                const QRect part = c & piece;
+                if (part.isEmpty()) continue;
+                std::fill(wanted.begin() + (part.left() - piece.left()),
+                          wanted.begin() + (part.right() - piece.left() + 1), true);
+                any = true;
+            }
+            if (!any) continue;
+        } else {
+            wanted.fill(true);
+        }
         b.reserve(x1 - x0, rowBottom - rowTop + 1);
         const QPointF corner(x0, rowTop);
         for (const StrokeLayer& l : layers) {
-            cover(b, pts, l.offset * scale - corner, l.width * scale / 2);
+            cover(b, pts, l.offset * scale - corner, l.width * scale / 2, wanted.data());
             paintLayer(b, l.color);
         }
         // The image borrows the band's pixels (nothing is copied), one to a device pixel.

@@ -16,8 +16,19 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
+
+namespace {
+
+// The same points to the bit (QPointF's own comparison allows for rounding).
+bool samePoints(const Rope::Points& a, const Rope::Points& b)
+{
+    return std::memcmp(a.data(), b.data(), sizeof(Rope::Points)) == 0;
+}
+
+} // namespace
 
 void SceneRenderer::paint(QPainter& p, const StringState& s, ReferenceSeconds now)
 {
@@ -25,9 +36,15 @@ void SceneRenderer::paint(QPainter& p, const StringState& s, ReferenceSeconds no
     clip_ = DeviceClip::of(p);
     turned_.nextFrame();
     drewStepped_ = false;
-    if (!s.inFront || s.demo) drawTouchBand(p, s);
-    drawStringLayers(p, s);
-    drawSettledSnow(p, s.rope.pts, s.particles.snow, cfg().thickness);
+    // The string through the points the window shows (see changedString). A frame of a string
+    // moved since they were planned (a picture of another state, or no plan yet) draws it where
+    // it hangs, and the next plan repaints the whole window.
+    const bool planned = stringPlanned_ && samePoints(s.rope.pts, stringPlannedFor_);
+    if (!planned) stringPlanned_ = false;
+    const Rope::Points& line = planned ? stringShown_ : s.rope.pts;
+    if (!s.inFront || s.demo) drawTouchBand(p, s, line);
+    drawStringLayers(p, s, line);
+    drawSettledSnow(p, line, s.particles.snow, cfg().thickness);
     for (const auto& [k, pos] : s.rope.pins)
         drawNail(p, pos);
     drawLights(p, s);
@@ -208,6 +225,25 @@ bool SceneRenderer::drawTurned(QPainter& p, const Photo& ph, QPointF at, const Q
     return true;
 }
 
+qint64 SceneRenderer::stepsApart(const Photo& ph)
+{
+    // A card turning fast (a hand brushing past it) turns more than a step between frames at 60
+    // a second: it is drawn at every second or fourth step, whose images it then meets again
+    // far more often, and nobody sees a turn that fast in steps of 1 or 2°.
+    const double perFrame = std::abs(ph.spin) * 180 / M_PI / 60 / TurnedCards::angleStep;
+    return perFrame >= 4 ? 4 : perFrame >= 2 ? 2 : 1;
+}
+
+bool SceneRenderer::keepsLook(const CardLook& shown, const Photo& ph, QPointF d)
+{
+    // Rounding changes a look halfway between two steps or pixels; a card swaying about there
+    // would change at every frame. It changes a little past halfway instead.
+    constexpr double slack = 0.6;
+    const double steps = ph.angle * 180 / M_PI / TurnedCards::angleStep;
+    return std::abs(steps - double(shown.turn)) <= slack * double(stepsApart(ph)) &&
+           std::abs(d.x() - shown.whole.x()) <= slack && std::abs(d.y() - shown.whole.y()) <= slack;
+}
+
 SceneRenderer::CardLook SceneRenderer::lookFor(const Photo& ph, QPointF d, bool still)
 {
     CardLook look;
@@ -219,11 +255,7 @@ SceneRenderer::CardLook SceneRenderer::lookFor(const Photo& ph, QPointF d, bool 
         look.turn = std::bit_cast<qint64>(ph.angle);
         look.place = std::llround(look.offset.x() * 4096) << 16 | std::llround(look.offset.y() * 4096);
     } else {
-        // A card turning fast (a hand brushing past it) turns more than a step between frames
-        // at 60 a second: it is drawn at every second or fourth step, whose images it then
-        // meets again far more often, and nobody sees a turn that fast in steps of 1 or 2°.
-        const double perFrame = std::abs(ph.spin) * 180 / M_PI / 60 / TurnedCards::angleStep;
-        const qint64 every = perFrame >= 4 ? 4 : perFrame >= 2 ? 2 : 1;
+        const qint64 every = stepsApart(ph);
         const qint64 step =
             std::llround(ph.angle * 180 / M_PI / TurnedCards::angleStep / double(every)) * every;
         look.turn = step;
@@ -259,6 +291,8 @@ QRegion SceneRenderer::changedCards(const StringState& s, double pixelRatio, Ref
         const bool still =
             known && before->angle == ph.angle && before->at == at && before->scale == pixelRatio;
         card.look = lookFor(ph, at * pixelRatio, still);
+        if (known && !still && !before->look.still && keepsLook(before->look, ph, at * pixelRatio))
+            card.look = before->look;
         const bool same = known && !card.live && !before->live && before->look == card.look &&
                           before->picture == card.picture && before->scale == pixelRatio;
         if (!same) {
@@ -354,44 +388,155 @@ QRegion unite(const Rects& rects, size_t from, size_t to)
     return unite(rects, from, mid) | unite(rects, mid, to);
 }
 
+// Where a nail may paint.
+QRect nailBox(QPointF at)
+{
+    return QRectF(at.x() - 12, at.y() - 12, 24, 26).toAlignedRect();
+}
+
+// Whether lights or a festival's stars and lamps hang from the string.
+bool hangsFromString(const StringState& s)
+{
+    return cfg().lights != u"off" || s.clock.festival == Festival::christmas ||
+           s.clock.festival == Festival::diwali;
+}
+
+// How far sideways from a point of the string what is drawn about it may reach: the touch band
+// spreads 32 points (see drawTouchBand), lamps and glows less.
+constexpr double stringSide = 34;
+
+// The first point of each run of the string (see stringRuns) and the run's last.
+constexpr size_t runFirst(size_t run)
+{
+    return 2 * run;
+}
+constexpr size_t runLast(size_t run)
+{
+    return std::min<size_t>(Rope::n - 1, 2 * run + 2);
+}
+constexpr size_t runCount = (Rope::n - 1 + 1) / 2;
+
+// Where the string through `pts` may paint, in runs of two segments: the touch band (20 points
+// above and below, up to 32 beyond the string's ends, see drawTouchBand) and snow lying on it
+// (6 points), and when lights or a festival's stars and lamps hang from it, their glows above
+// and below and the ornaments down to 80 points below. Without them the band bounds what
+// changes, and a breeze clears, paints and copies less than half as much about the string.
+// Each run spans its own points across, and in height what the string does within
+// `stringSide` of them: what hangs or spreads sideways from a point lies in the next run's
+// span, and tall boxes about a sloping string would repaint much that stays clear.
+std::array<QRect, runCount> stringRuns(const Rope::Points& pts, bool hangs, double thickness)
+{
+    const double above = (hangs ? 34 : 28) + thickness, below = (hangs ? 84 : 26) + thickness;
+    std::array<QRect, runCount> runs;
+    for (size_t r = 0; r < runCount; ++r) {
+        double left = pts[runFirst(r)].x(), right = left;
+        for (size_t j = runFirst(r); j <= runLast(r); ++j) {
+            left = std::min(left, pts[j].x());
+            right = std::max(right, pts[j].x());
+        }
+        double top = pts[runFirst(r)].y(), bottom = top;
+        for (const QPointF& q : pts)
+            if (q.x() >= left - stringSide && q.x() <= right + stringSide) {
+                top = std::min(top, q.y());
+                bottom = std::max(bottom, q.y());
+            }
+        if (r == 0) left -= stringSide;
+        if (runLast(r) == Rope::n - 1) right += stringSide;
+        runs[r] = QRectF(QPointF(left, top - above), QPointF(right, bottom + below)).toAlignedRect();
+    }
+    return runs;
+}
+
 } // namespace
 
-QRegion SceneRenderer::paintedRegion(const StringState& s, bool cards)
+QRegion SceneRenderer::changedString(const StringState& s, double pixelRatio, bool exact)
+{
+    if (!s.rope.laidOut) return {};
+    const Rope::Points& pts = s.rope.pts;
+    const QRect window = QRectF(QPointF(0, 0), s.size).toAlignedRect();
+    if (!stringPlanned_) {
+        // What the window shows of the string is not known: a frame drew it where it hung.
+        stringShown_ = pts;
+        stringPlannedFor_ = pts;
+        nailsShown_ = s.rope.pins;
+        stringPlanned_ = true;
+        return window;
+    }
+    stringPlannedFor_ = pts;
+    Rects rects;
+    // Nails put in, taken out or moved.
+    if (nailsShown_ != s.rope.pins) {
+        for (const auto& [k, pos] : nailsShown_)
+            rects.push_back(nailBox(pos));
+        for (const auto& [k, pos] : s.rope.pins)
+            rects.push_back(nailBox(pos));
+        nailsShown_ = s.rope.pins;
+    }
+    const bool hangs = hangsFromString(s);
+    bool snow = false;
+    for (double depth : s.particles.snow)
+        snow = snow || depth > 0;
+    // Lights, stars and lamps sway and twinkle with the frame's time and hang where the string
+    // really is; particles and snow come and go: the string is drawn exactly under them.
+    const bool everywhere = hangs || snow || !s.particles.particles.empty();
+    const double reach = exact || everywhere ? 0 : 0.25 / pixelRatio;
+    const Rope::Points before = stringShown_;
+    std::array<bool, Rope::n> moved{};
+    bool any = false;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const QPointF d = pts[i] - before[i];
+        moved[i] = reach > 0 ? QPointF::dotProduct(d, d) > reach * reach
+                             : std::memcmp(&pts[i], &before[i], sizeof(QPointF)) != 0;
+        if (moved[i]) stringShown_[i] = pts[i];
+        any = any || moved[i];
+    }
+    if (!any && !everywhere && rects.empty()) return {};
+    const double h = cfg().thickness;
+    const auto was = stringRuns(before, hangs, h), now = stringRuns(stringShown_, hangs, h);
+    // A point's move changes the curves through its two neighbours each side, and what is
+    // drawn within `stringSide` of them.
+    std::vector<std::pair<double, double>> reached;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        if (!moved[i]) continue;
+        double left = pts[i].x(), right = left;
+        for (size_t j = i < 2 ? 0 : i - 2; j <= std::min(pts.size() - 1, i + 2); ++j)
+            for (const QPointF& q : {before[j], stringShown_[j]}) {
+                left = std::min(left, q.x());
+                right = std::max(right, q.x());
+            }
+        reached.emplace_back(left - stringSide, right + stringSide);
+    }
+    for (size_t r = 0; r < runCount; ++r) {
+        bool changed = everywhere;
+        for (const auto& [left, right] : reached) {
+            if (changed) break;
+            for (const QRect& box : {was[r], now[r]})
+                changed = changed || (box.right() + 1 >= left && box.left() <= right);
+        }
+        if (!changed) continue;
+        rects.push_back(was[r]);
+        rects.push_back(now[r]);
+    }
+    if (rects.empty()) return {};
+    return unite(rects, 0, rects.size()) & window;
+}
+
+bool SceneRenderer::showsStringOff(const StringState& s) const
+{
+    return stringPlanned_ && !samePoints(stringShown_, s.rope.pts);
+}
+
+QRegion SceneRenderer::paintedRegion(const StringState& s, bool cards, bool string)
 {
     if (!s.rope.laidOut) return {};
     Rects rects;
     const auto& pts = s.rope.pts;
-    // The string in runs of a few segments: the touch band (20 points above and below, up to 32
-    // beyond the string's ends, see drawTouchBand) and snow lying on it (6 points), and when
-    // lights or a festival's stars and lamps hang from it, their glows above and below and the
-    // ornaments down to 80 points below. Without them the band bounds what changes, and a
-    // breeze clears, paints and copies less than half as much about the string.
-    const bool hangs = cfg().lights != u"off" || s.clock.festival == Festival::christmas ||
-                       s.clock.festival == Festival::diwali;
-    const double h = cfg().thickness;
-    const double side = 34, above = (hangs ? 34 : 28) + h, below = (hangs ? 84 : 26) + h;
-    // Each run of two segments spans its own points across, and in height what the string
-    // does within `side` of them: what hangs or spreads sideways from a point lies in the next
-    // run's span, and tall boxes about a sloping string would repaint much that stays clear.
-    for (size_t i = 0; i + 1 < pts.size(); i += 2) {
-        const size_t end = std::min(pts.size() - 1, i + 2);
-        double left = pts[i].x(), right = left;
-        for (size_t j = i; j <= end; ++j) {
-            left = std::min(left, pts[j].x());
-            right = std::max(right, pts[j].x());
-        }
-        double top = pts[i].y(), bottom = top;
-        for (const QPointF& q : pts)
-            if (q.x() >= left - side && q.x() <= right + side) {
-                top = std::min(top, q.y());
-                bottom = std::max(bottom, q.y());
-            }
-        if (i == 0) left -= side;
-        if (end == pts.size() - 1) right += side;
-        rects.push_back(QRectF(QPointF(left, top - above), QPointF(right, bottom + below)).toAlignedRect());
+    if (string) {
+        for (const QRect& run : stringRuns(pts, hangsFromString(s), cfg().thickness))
+            rects.push_back(run);
+        for (const auto& [k, pos] : s.rope.pins)
+            rects.push_back(nailBox(pos));
     }
-    for (const auto& [k, pos] : s.rope.pins)
-        rects.push_back(QRectF(pos.x() - 12, pos.y() - 12, 24, 26).toAlignedRect());
     for (const auto& owned : s.photos) {
         const Photo& ph = *owned;
         if (ph.lifted) continue;

@@ -4,6 +4,7 @@
 #include "cards/turned_cards.h"
 #include "scene/sprites.h"
 #include "store/photo_record.h"
+#include "string/rope.h"
 
 #include <QRegion>
 
@@ -31,8 +32,10 @@ public:
     /// touch band, lights and ornaments, each card with its shadow and clip (and a birthday's
     /// glow), each particle's reach, the message or the hints. A frame clears, paints and copies
     /// this frame's and the last frame's regions only. Without `cards` the cards themselves are
-    /// left out (a birthday's glow stays): `changedCards` says where they change.
-    static QRegion paintedRegion(const StringState& s, bool cards = true);
+    /// left out (a birthday's glow stays): `changedCards` says where they change. Without
+    /// `string` the string's runs are left out (nails stay): `changedString` says where they
+    /// change.
+    static QRegion paintedRegion(const StringState& s, bool cards = true, bool string = true);
     /// Decides how the next frames draw each card: at its exact angle and place when it hangs
     /// where it hung at the last call, else at the nearest step of its angle and whole pixel.
     /// Returns where the window shows a card that is now drawn differently (its old place and
@@ -43,6 +46,17 @@ public:
     /// Whether the window shows a card at a step of its swing rather than exactly where it
     /// hangs: the next call of `changedCards` on a still string draws it exactly.
     bool showsStepped() const;
+    /// Decides which points the next frames draw the string, its touch band and the snow on it
+    /// through: each point where the window shows it, unless it has moved more than a quarter
+    /// of a device pixel from there (any distance when `exact`). A breeze moves the string a
+    /// tenth of a point a frame at most, so most frames redraw a few short pieces of it.
+    /// Returns where the window's string changes: the runs about the points that moved, drawn
+    /// before and now. With lights or ornaments hanging from the string, snow lying on it or
+    /// particles in the air, the string is drawn exactly and all its runs are returned.
+    QRegion changedString(const StringState& s, double pixelRatio, bool exact);
+    /// Whether the window shows the string even a little off where it hangs: the next call of
+    /// `changedString` with `exact` draws it where it is.
+    bool showsStringOff(const StringState& s) const;
 
     CardCache& cards() { return cards_; }
     TurnedCards& turnedCards() { return turned_; }
@@ -80,6 +94,11 @@ private:
         }
     };
     static CardLook lookFor(const Photo& ph, QPointF deviceAt, bool still);
+    /// Whether a swinging card is still close enough to the look the window shows it in (its
+    /// rope point at `deviceAt`) to keep it.
+    static bool keepsLook(const CardLook& shown, const Photo& ph, QPointF deviceAt);
+    /// How many steps of its angle a card's look moves by at once (fast turns skip some).
+    static qint64 stepsApart(const Photo& ph);
     /// A card as the window shows it since the last `changedCards`.
     struct Shown
     {
@@ -91,6 +110,13 @@ private:
         bool live = false;  ///< drawn afresh (turning over): changes every frame
         QRect box;          ///< where it may paint (points)
     };
+
+    /// The points the string is drawn through, as planned by `changedString` for a string whose
+    /// points were `stringPlannedFor_`; none planned while `stringPlanned_` is false.
+    Rope::Points stringShown_{};
+    Rope::Points stringPlannedFor_{};
+    bool stringPlanned_ = false;
+    std::map<int, QPointF> nailsShown_; ///< the nails as the window shows them
 
     CardCache cards_;
     TurnedCards turned_;

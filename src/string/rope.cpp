@@ -115,31 +115,31 @@ void Rope::solveConstraints(const std::array<bool, n>& fixed)
     }
 }
 
-QPainterPath Rope::ropePath() const
+QPainterPath Rope::ropePath(const Points& through) const
 {
-    QPainterPath path(pts[0]);
+    QPainterPath path(through[0]);
     for (int k = 1; k < n - 1; ++k) {
-        if (isNail(k)) path.lineTo(pts[k]);
-        path.quadTo(pts[k], (pts[k] + pts[k + 1]) * 0.5);
+        if (isNail(k)) path.lineTo(through[k]);
+        path.quadTo(through[k], (through[k] + through[k + 1]) * 0.5);
     }
-    path.lineTo(pts[n - 1]);
+    path.lineTo(through[n - 1]);
     return path;
 }
 
-QPolygonF Rope::ropeLine(int pieces) const
+QPolygonF Rope::ropeLine(const Points& through, int pieces) const
 {
     QPolygonF line;
     line.reserve(qsizetype(n * pieces + 2));
-    line << pts[0];
+    line << through[0];
     for (int k = 1; k < n - 1; ++k) {
-        if (isNail(k)) line << pts[k];
-        const QPointF from = line.back(), control = pts[k], to = (pts[k] + pts[k + 1]) * 0.5;
+        if (isNail(k)) line << through[k];
+        const QPointF from = line.back(), control = through[k], to = (through[k] + through[k + 1]) * 0.5;
         for (int i = 1; i <= pieces; ++i) {
             const double t = double(i) / pieces, u = 1 - t;
             line << u * u * from + 2 * u * t * control + t * t * to;
         }
     }
-    line << pts[n - 1];
+    line << through[n - 1];
     return line;
 }
 

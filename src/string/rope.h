@@ -60,9 +60,12 @@ public:
 
     bool isNail(int index) const { return pins.count(index) != 0; }
     /// The smooth open path through the points, with a sharp corner at each middle nail.
-    QPainterPath ropePath() const;
+    QPainterPath ropePath() const { return ropePath(pts); }
+    /// The same path through `through` (the chain's points as some frame drew them).
+    QPainterPath ropePath(const Points& through) const;
     /// The same line as `ropePath`, each of its curves cut into `pieces` straight pieces.
-    QPolygonF ropeLine(int pieces) const;
+    QPolygonF ropeLine(int pieces) const { return ropeLine(pts, pieces); }
+    QPolygonF ropeLine(const Points& through, int pieces) const;
     /// The rope point nearest `p` (lowest index on a tie), none when farther than `r`.
     std::optional<int> nearestPoint(QPointF p, double r) const;
     /// The largest distance any point moved in the last step.

@@ -176,10 +176,19 @@ TEST_F(FrameCaches, EverythingDrawnLiesWhereTheFrameRepaints)
         }
 }
 
-// A breeze frame repaints the string and only the cards drawn differently than the window shows
+double area(const QRegion& r)
+{
+    double a = 0;
+    for (const QRect& box : r)
+        a += double(box.width()) * box.height();
+    return a;
+}
+
+// A breeze frame repaints only the pieces of the string that moved a quarter of a pixel or more
+// from where the window shows them, and only the cards drawn differently than the window shows
 // them: a card swaying less than a step of its angle keeps its pixels. Whatever the frames left,
 // the window must show what painting it afresh shows, through a breeze, a card sent spinning
-// and the string coming to rest.
+// and the string coming to rest, and at rest the string is drawn where it hangs.
 TEST_F(FrameCaches, AWindowRepaintedInPartsShowsWhatAFullRepaintShows)
 {
     store.set("lights", QStringLiteral("off"));
@@ -195,10 +204,15 @@ TEST_F(FrameCaches, AWindowRepaintedInPartsShowsWhatAFullRepaintShows)
         return shown();
     };
     int repainted = 0;
+    double stringShare = 0; // of the string's whole band, repainted
     for (int k = 0; k < 120; ++k) {
         view->tick(20);
         QCoreApplication::processEvents();
         repainted += view->lastRepaint().isEmpty() ? 0 : 1;
+        const StringState& s = view->state();
+        const QRegion band =
+            SceneRenderer::paintedRegion(s, false, true) - SceneRenderer::paintedRegion(s, false, false);
+        stringShare += area(band & view->lastRepaint()) / area(band) / 120;
         if (k == 60) view->state().photos[1].spin = 4;
         if (k % 40 == 39) {
             const QImage parts = shown();
@@ -208,7 +222,9 @@ TEST_F(FrameCaches, AWindowRepaintedInPartsShowsWhatAFullRepaintShows)
                                   << " of the pixels differ, most at " << d.where.x() << "," << d.where.y();
         }
     }
-    EXPECT_EQ(repainted, 120) << "every frame of the breeze repaints the string";
+    EXPECT_GT(repainted, 0);
+    // (The cards repainted lie over the string too.)
+    EXPECT_LT(stringShare, 0.6) << "a breeze frame repaints the whole string";
     // Calm: the cards come to rest and are drawn exactly where they hang.
     clock.breeze = 0;
     clock.idle = false;
@@ -222,8 +238,19 @@ TEST_F(FrameCaches, AWindowRepaintedInPartsShowsWhatAFullRepaintShows)
     view->tick(hz);
     QCoreApplication::processEvents();
     EXPECT_FALSE(view->renderer().showsStepped());
+    EXPECT_FALSE(view->renderer().showsStringOff(view->state()));
     const QImage rest = shown();
     EXPECT_EQ(compare(rest, afresh()).worst, 0) << "at rest";
+    // A string that came to rest less than a quarter of a pixel from where the window showed it
+    // is drawn where it hangs at the next frame.
+    for (QPointF& q : view->state().rope.pts)
+        q += QPointF(0.1, 0.1);
+    view->state().rope.old = view->state().rope.pts;
+    EXPECT_TRUE(view->renderer().showsStringOff(view->state()));
+    EXPECT_EQ(view->tick(5), 5);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->renderer().showsStringOff(view->state()));
+    EXPECT_EQ(compare(shown(), afresh()).worst, 0) << "at rest, nudged";
     setDrawCaches(false);
     EXPECT_LE(compare(rest, afresh()).worst, 64) << "at rest, against the scene drawn without caches";
 }

@@ -97,8 +97,10 @@ double StringView::tick(double hz)
     if (!busyHand && !busy && !ambient && !lightsOn && devStep == s.lastDevStep) {
         // The window shows swinging cards at the nearest step of their angle: now that they
         // have stopped, one more frame draws them exactly where they rest.
-        if (renderer_.showsStepped()) {
-            lastRepaint_ = renderer_.changedCards(s, devicePixelRatioF(), now);
+        // The same for the string, drawn a little off where it hangs while it moved.
+        if (renderer_.showsStepped() || renderer_.showsStringOff(s)) {
+            lastRepaint_ = renderer_.changedCards(s, devicePixelRatioF(), now) |
+                           renderer_.changedString(s, devicePixelRatioF(), true);
             update(lastRepaint_);
         }
         // The region of the frames that lagged behind, now that they have stopped.
@@ -107,10 +109,11 @@ double StringView::tick(double hz)
     }
 
     // Only where something may have moved: where the scene paints now and where it painted at
-    // the last frame (what moved away from there is cleared), and where a card is drawn
-    // differently now (its old place and its new one).
-    const QRegion painted = SceneRenderer::paintedRegion(s, false);
-    lastRepaint_ = painted | lastPainted_ | renderer_.changedCards(s, devicePixelRatioF(), now);
+    // the last frame (what moved away from there is cleared), and where the string or a card
+    // is drawn differently now (its old place and its new one).
+    const QRegion painted = SceneRenderer::paintedRegion(s, false, false);
+    lastRepaint_ = painted | lastPainted_ | renderer_.changedString(s, devicePixelRatioF(), false) |
+                   renderer_.changedCards(s, devicePixelRatioF(), now);
     update(lastRepaint_);
     lastPainted_ = painted;
     s.lastDirty = s.contentBox();
