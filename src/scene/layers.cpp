@@ -58,7 +58,7 @@ QRectF toastPill(const QString& text, QPointF anchor)
     return QRectF(anchor.x() - w / 2 - 14, anchor.y() + 30, w + 28, fm.height() + 12);
 }
 
-void drawTouchBand(QPainter& p, const StringState& s, const Rope::Points& pts)
+std::vector<QRect> touchBandBoxes(const StringState& s, const Rope::Points& pts)
 {
     // In upright strips a few points wide, each reaching 20 points above and below the string's
     // run through it and through its neighbours within 20 points: a wide stroke of the curve
@@ -87,18 +87,14 @@ void drawTouchBand(QPainter& p, const StringState& s, const Rope::Points& pts)
             bottom = std::max({bottom, y0, y1});
         }
     }
-    // Written rather than blended (the frame is clear beneath the band), within the frame's
-    // changed region: straight into the frame's pixels where it can, since Qt filling a few
-    // dozen small boxes through a clip of many cost more than all the string's strokes.
-    const QColor touch = QColor::fromRgbF(1, 1, 1, 0.005f);
-    const QTransform toDevice = p.deviceTransform();
     std::vector<QRect> band;
-    // Neighbouring strips that cover the same rows are filled as one box. (Strips of about the
-    // same height made into one box would make what is drawn at a place depend on the string
-    // far along it, and a frame repaints only where the string moved.)
+    // Neighbouring strips that cover the same rows are one box. (Strips of about the same
+    // height made into one box would make what is drawn at a place depend on the string far
+    // along it, and a frame repaints only where the band changed.)
     QRect box;
-    auto fill = [&] {
-        if (!box.isNull()) band.push_back(toDevice.mapRect(QRectF(box)).toAlignedRect());
+    auto close = [&] {
+        if (!box.isNull()) band.push_back(box);
+        box = QRect();
     };
     for (int k = 0; k < strips; ++k) {
         Range r = none;
@@ -107,8 +103,7 @@ void drawTouchBand(QPainter& p, const StringState& s, const Rope::Points& pts)
             r.second = std::max(r.second, runs[size_t(j)].second);
         }
         if (r.first > r.second) {
-            fill();
-            box = QRect();
+            close();
             continue;
         }
         const QRect next =
@@ -117,11 +112,24 @@ void drawTouchBand(QPainter& p, const StringState& s, const Rope::Points& pts)
         if (!box.isNull() && next.top() == box.top() && next.bottom() == box.bottom()) {
             box.setRight(next.right());
         } else {
-            fill();
+            close();
             box = next;
         }
     }
-    fill();
+    close();
+    return band;
+}
+
+void drawTouchBand(QPainter& p, const StringState& s, const Rope::Points& pts)
+{
+    // Written rather than blended (the frame is clear beneath the band), within the frame's
+    // changed region: straight into the frame's pixels where it can, since Qt filling a few
+    // dozen small boxes through a clip of many cost more than all the string's strokes.
+    const QColor touch = QColor::fromRgbF(1, 1, 1, 0.005f);
+    const QTransform toDevice = p.deviceTransform();
+    std::vector<QRect> band = touchBandBoxes(s, pts);
+    for (QRect& box : band)
+        box = toDevice.mapRect(QRectF(box)).toAlignedRect();
     fillClipped(p, band, qPremultiply(touch.rgba()), DeviceClip::of(p));
 }
 

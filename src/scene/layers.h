@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 #include <QString>
 
@@ -19,8 +20,9 @@ class StringState;
 void drawStringLayers(QPainter& p, const StringState& s, const Rope::Points& pts);
 /// An all but invisible band, 20 points each side of the string through `pts`, that gives the
 /// desktop-level window something to catch the pointer with; painted first, on a cleared frame.
-/// What it paints at a place depends on the string within 32 points of it alone.
 void drawTouchBand(QPainter& p, const StringState& s, const Rope::Points& pts);
+/// The boxes the touch band fills (whole points), left to right.
+std::vector<QRect> touchBandBoxes(const StringState& s, const Rope::Points& pts);
 /// The fairy-light bulbs with their glow, faded by the light level and twinkling while awake.
 void drawLights(QPainter& p, const StringState& s);
 /// The festival's ornaments between the photos: stars at Christmas, diyas at Diwali.

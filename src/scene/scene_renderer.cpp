@@ -17,7 +17,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -493,8 +495,20 @@ QRegion SceneRenderer::changedString(const StringState& s, double pixelRatio, bo
     if (!any && !everywhere && rects.empty()) return {};
     const double h = cfg().thickness;
     const auto was = stringRuns(before, hangs, h), now = stringRuns(stringShown_, hangs, h);
-    // A point's move changes the curves through its two neighbours each side, and what is
-    // drawn within `stringSide` of them.
+    // The touch band where its boxes changed (it spreads what the string does over 32 points).
+    if (any && !everywhere && (!s.inFront || s.demo)) {
+        const std::vector<QRect> bandWas = touchBandBoxes(s, before),
+                                 bandNow = touchBandBoxes(s, stringShown_);
+        auto order = [](const QRect& a, const QRect& b) {
+            return std::tuple(a.left(), a.top(), a.right(), a.bottom()) <
+                   std::tuple(b.left(), b.top(), b.right(), b.bottom());
+        };
+        std::set_symmetric_difference(bandWas.begin(), bandWas.end(), bandNow.begin(), bandNow.end(),
+                                      std::back_inserter(rects), order);
+    }
+    // A point's move changes the curves through its two neighbours each side, and the strokes
+    // reach half the string's thickness and the shadow's offset from them.
+    const double strokeReach = everywhere ? stringSide : h / 2 + 6;
     std::vector<std::pair<double, double>> reached;
     for (size_t i = 0; i < pts.size(); ++i) {
         if (!moved[i]) continue;
@@ -504,7 +518,7 @@ QRegion SceneRenderer::changedString(const StringState& s, double pixelRatio, bo
                 left = std::min(left, q.x());
                 right = std::max(right, q.x());
             }
-        reached.emplace_back(left - stringSide, right + stringSide);
+        reached.emplace_back(left - strokeReach, right + strokeReach);
     }
     for (size_t r = 0; r < runCount; ++r) {
         bool changed = everywhere;
