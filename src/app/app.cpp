@@ -442,7 +442,9 @@ void App::writeStatus(bool fromFrame)
     o["nails"] = int(s.rope.pins.size());
     o["window"] = QString::number(view->winId());
     // Where the fonts, samples and backdrop came from, and how many font files were registered.
-    o["resources"] = resourceFolder();
+    // (Looked for once: a breeze writes the file four times a second.)
+    static const QString resources = resourceFolder();
+    o["resources"] = resources;
     o["fonts"] = int(registeredFontFiles().size());
     QJsonArray cards;
     for (const auto& ph : s.photos) {
