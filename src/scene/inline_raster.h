@@ -2,6 +2,11 @@
 
 #include <functional>
 
+/// Rows that Qt's raster engine draws in one piece on the painting thread. It splits every fill
+/// and image draw of about a hundred rows or more across its global thread pool and waits for
+/// the pieces (see paintInline); a draw cut into bands of these rows is done where it is asked.
+constexpr int bandRows = 64;
+
 /// Runs `paint` to completion on a thread of Qt's global pool while the caller waits.
 ///
 /// Qt 6.4's raster engine splits every fill and image draw taller than about a hundred rows

@@ -2,6 +2,7 @@
 
 #include "cards/card_render.h"
 #include "cards/fonts.h"
+#include "scene/inline_raster.h"
 #include "scene/layers.h"
 #include "scene/ornaments.h"
 #include "scene/particle_drawing.h"
@@ -208,14 +209,26 @@ bool SceneRenderer::drawTurned(QPainter& p, const Photo& ph, QPointF at, const Q
         img.fill(Qt::transparent);
         QPainter tp(&img);
         tp.setRenderHint(QPainter::Antialiasing);
-        tp.translate(offset - QPointF(px.topLeft()));
-        tp.scale(scale, scale);
-        tp.rotate(-angle * 180 / M_PI);
-        tp.save();
-        tp.setRenderHint(QPainter::SmoothPixmapTransform);
-        tp.setRenderHint(QPainter::Antialiasing, false);
-        tp.drawImage(target, card);
-        tp.restore();
+        auto turned = [&] {
+            tp.resetTransform();
+            tp.translate(offset - QPointF(px.topLeft()));
+            tp.scale(scale, scale);
+            tp.rotate(-angle * 180 / M_PI);
+        };
+        // In bands of a few rows: Qt hands a draw of a hundred rows or more to its thread pool in
+        // pieces, and on the main thread waiting for them costs more than the drawing.
+        for (int y = 0; y < img.height(); y += bandRows) {
+            tp.resetTransform();
+            tp.setClipRect(QRect(0, y, img.width(), bandRows));
+            turned();
+            tp.save();
+            tp.setRenderHint(QPainter::SmoothPixmapTransform);
+            tp.setRenderHint(QPainter::Antialiasing, false);
+            tp.drawImage(target, card);
+            tp.restore();
+        }
+        tp.setClipping(false);
+        turned();
         drawClip(tp, clip);
         tp.end();
         TurnedCards::Image image{std::move(img), px.topLeft()};

@@ -1,5 +1,7 @@
 #include "scene/sprites.h"
 
+#include "scene/inline_raster.h"
+
 #include <QPaintEngine>
 #include <QTransform>
 
@@ -47,7 +49,10 @@ void copyClipped(QPainter& p, QPoint at, const QImage& img, const DeviceClip& cl
         p.setClipping(false);
         const QRect box(at, img.size());
         for (const QRect& part : clip.region.intersected(box))
-            p.drawImage(part.topLeft(), img, part.translated(-at));
+            for (int y = part.top(); y <= part.bottom(); y += bandRows) {
+                const QRect slice(part.left(), y, part.width(), std::min(bandRows, part.bottom() + 1 - y));
+                p.drawImage(slice.topLeft(), img, slice.translated(-at));
+            }
     }
     p.restore();
 }

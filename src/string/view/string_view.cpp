@@ -160,10 +160,24 @@ void StringView::paintEvent(QPaintEvent* event)
     const QRegion dirty = event->region();
     const ReferenceSeconds now = wallNow();
     QPainter p(this);
+    // A frame that repaints a small part of the window (a breeze's, a hand's at the string)
+    // draws little, its copies cut into bands of rows that Qt draws where they are asked: it is
+    // painted right here, without handing it to another thread and waiting. A larger one (the
+    // first frame, new cards) is painted on a thread of the pool (see paintInline).
+    double area = 0;
+    for (const QRect& r : dirty)
+        area += double(r.width()) * r.height();
+    const bool small = area * 4 < double(width()) * height();
+    auto paintScene = [small](const std::function<void()>& paint) {
+        if (small)
+            paint();
+        else
+            paintInline(paint);
+    };
 
     // A window of its own is painted straight into its backing store's image, which Qt has just
     // cleared where the frame changes (the window is translucent): no buffer of our own to clear
-    // and copy from. The scene is painted off the main thread (see paintInline), so the
+    // and copy from. The scene may be painted off the main thread (see paintInline), so the
     // widget's painter is closed first. An image without alpha (no translucent visual, or
     // Qt's offscreen platform) is not cleared, and a frame painted over the last would smear.
     QPaintDevice* actual = p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr;
@@ -172,7 +186,7 @@ void StringView::paintEvent(QPaintEvent* event)
         p.end();
         frame_ = QImage();
         auto* image = static_cast<QImage*>(actual);
-        paintInline([&] {
+        paintScene([&] {
             QPainter bp(image);
             bp.setClipRegion(dirty);
             renderer_.paint(bp, state_, now);
@@ -183,14 +197,14 @@ void StringView::paintEvent(QPaintEvent* event)
     }
 
     // Elsewhere (inside another window, rendered into an image) the scene is painted into a
-    // buffer of our own, off the main thread, then copied in one go.
+    // buffer of our own, then copied in one go.
     const qreal dpr = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
     if (frame_.size() != pixels) {
         frame_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         frame_.setDevicePixelRatio(dpr);
     }
-    paintInline([&] {
+    paintScene([&] {
         QPainter bp(&frame_);
         bp.setClipRegion(dirty);
         bp.setCompositionMode(QPainter::CompositionMode_Source);
