@@ -176,6 +176,46 @@ TEST_F(FrameCaches, EverythingDrawnLiesWhereTheFrameRepaints)
         }
 }
 
+// A swinging card whose angle or rope point sways about the middle between two steps or two
+// pixels keeps the look the window shows (rounding would change it at every frame), and takes
+// the next one once it is clearly past.
+TEST_F(FrameCaches, ACardSwayingAboutHalfwayKeepsItsLook)
+{
+    StringState& s = view->state();
+    Photo& ph = s.photos[2];
+    ph.spin = 0.5; // swinging slowly: a step at a time
+    const QPointF at = s.rope.pts[size_t(ph.r.at)];
+    const QPointF middle(std::floor(at.x()) + 0.5, std::floor(at.y()) + 0.5);
+    auto degrees = [](double d) { return d * M_PI / 180; };
+    struct Sway
+    {
+        const char* what;
+        double angleA, angleB; // degrees, about the middle between the steps 0 and 0.5
+        QPointF moveA, moveB;  // from the middle between two pixels
+    };
+    for (const Sway& sway : {Sway{"angle", 0.23, 0.27, {}, {}},
+                             Sway{"place", 0.1, 0.11, QPointF(-0.06, 0), QPointF(0.06, 0)},
+                             Sway{"both", 0.22, 0.28, QPointF(0, -0.08), QPointF(0, 0.08)}}) {
+        // Two frames in which the other cards rest (they are drawn exactly from the second on)
+        // and this one sways.
+        for (bool b : {false, true}) {
+            s.rope.pts[size_t(ph.r.at)] = middle + (b ? sway.moveB : sway.moveA);
+            ph.angle = degrees(b ? sway.angleB : sway.angleA);
+            view->renderer().changedCards(s, 1, 0);
+        }
+        int changed = 0;
+        for (int k = 0; k < 10; ++k) {
+            const bool b = k % 2 == 1;
+            s.rope.pts[size_t(ph.r.at)] = middle + (b ? sway.moveB : sway.moveA);
+            ph.angle = degrees(b ? sway.angleB : sway.angleA);
+            changed += view->renderer().changedCards(s, 1, 0).isEmpty() ? 0 : 1;
+        }
+        EXPECT_EQ(changed, 0) << sway.what;
+        ph.angle = degrees(1.0);
+        EXPECT_FALSE(view->renderer().changedCards(s, 1, 0).isEmpty()) << sway.what << ": two steps on";
+    }
+}
+
 double area(const QRegion& r)
 {
     double a = 0;
