@@ -193,9 +193,9 @@ TEST_F(FrameCaches, ACardSwayingAboutHalfwayKeepsItsLook)
         double angleA, angleB; // degrees, about the middle between the steps 0 and 0.5
         QPointF moveA, moveB;  // from the middle between two pixels
     };
-    for (const Sway& sway : {Sway{"angle", 0.23, 0.27, {}, {}},
-                             Sway{"place", 0.1, 0.11, QPointF(-0.06, 0), QPointF(0.06, 0)},
-                             Sway{"both", 0.22, 0.28, QPointF(0, -0.08), QPointF(0, 0.08)}}) {
+    for (const Sway& sway :
+         {Sway{"angle", 0.23, 0.27, {}, {}}, Sway{"place", 0.1, 0.11, QPointF(-0.06, 0), QPointF(0.06, 0)},
+          Sway{"both", 0.22, 0.28, QPointF(0, -0.08), QPointF(0, 0.08)}}) {
         // Two frames in which the other cards rest (they are drawn exactly from the second on)
         // and this one sways.
         for (bool b : {false, true}) {
