@@ -180,16 +180,48 @@ void drawStringLayers(QPainter& p, const StringState& s, const Rope::Points& pts
     p.restore();
 }
 
-void drawLights(QPainter& p, const StringState& s)
+namespace {
+
+// A bulb is copied to the nearest quarter of a device pixel.
+constexpr int bulbPhases = 4;
+
+} // namespace
+
+bool lightsStill(const StringState& s)
+{
+    const Config& c = cfg();
+    if (c.lights == u"off") return true;
+    const double level = s.clock.lightLevel;
+    return std::abs(level - s.clock.lightTarget(c.lights)) <= 0.001 && (level == 0 || !s.clock.awake);
+}
+
+std::vector<QPoint> bulbPlaces(const StringState& s, const Rope::Points& pts, double pixelRatio)
+{
+    std::vector<QPoint> places;
+    if (cfg().lights == u"off") return places;
+    for (QPointF b : s.lightPoints(pts)) {
+        places.push_back(SpriteSheet::snapped(b * pixelRatio, bulbPhases));
+        places.push_back(SpriteSheet::snapped((b + QPointF(0, 5)) * pixelRatio, glowPhases));
+    }
+    return places;
+}
+
+QRect bulbBox(QPointF at)
+{
+    // The glow, 20 points about a point 5 below the bulb, and the bulb itself within it.
+    return QRectF(at.x() - 22, at.y() - 17, 44, 44).toAlignedRect();
+}
+
+void drawLights(QPainter& p, const StringState& s, const Rope::Points& pts)
 {
     const Config& c = cfg();
     if (c.lights == u"off") return;
     const bool multi = c.lightColor == u"multi";
-    const std::vector<QPointF> bulbs = s.lightPoints();
+    const std::vector<QPointF> bulbs = s.lightPoints(pts);
     const double level = s.clock.lightLevel;
     // A bulb is the same few shapes wherever it hangs: an image per colour and brightness (in
     // 32 steps, two levels of 255 at most), copied in place.
-    static SpriteSheet sheet(6 << 20, 4);
+    static SpriteSheet sheet(6 << 20, bulbPhases);
     const bool cached = drawCaches();
     for (size_t j = 0; j < bulbs.size(); ++j) {
         const QPointF b = bulbs[j];

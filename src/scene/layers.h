@@ -23,8 +23,18 @@ void drawStringLayers(QPainter& p, const StringState& s, const Rope::Points& pts
 void drawTouchBand(QPainter& p, const StringState& s, const Rope::Points& pts);
 /// The boxes the touch band fills (whole points), left to right.
 std::vector<QRect> touchBandBoxes(const StringState& s, const Rope::Points& pts);
-/// The fairy-light bulbs with their glow, faded by the light level and twinkling while awake.
-void drawLights(QPainter& p, const StringState& s);
+/// The fairy-light bulbs with their glow, faded by the light level and twinkling while awake,
+/// along the string through `pts`.
+void drawLights(QPainter& p, const StringState& s, const Rope::Points& pts);
+/// Whether the lights look the same from one frame to the next on a string that keeps still:
+/// off, or neither fading nor twinkling.
+bool lightsStill(const StringState& s);
+/// Where the bulbs along the string through `pts`, and their glows, are copied to on a screen
+/// of `pixelRatio` (see SpriteSheet::snapped): where two strings' places are the same, so are
+/// their lights.
+std::vector<QPoint> bulbPlaces(const StringState& s, const Rope::Points& pts, double pixelRatio);
+/// Where a bulb at `at` may paint, its glow included.
+QRect bulbBox(QPointF at);
 /// The festival's ornaments between the photos: stars at Christmas, diyas at Diwali.
 void drawOrnaments(QPainter& p, const StringState& s);
 /// Where the festival's ornaments hang from the string (none without one).

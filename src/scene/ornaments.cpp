@@ -46,7 +46,7 @@ QHash<qint64, QImage>& sprites()
 // square at twice the density.
 SpriteSheet& glowSheet()
 {
-    static SpriteSheet sheet(8 << 20, 1);
+    static SpriteSheet sheet(8 << 20, glowPhases);
     return sheet;
 }
 

@@ -14,6 +14,8 @@ class QPainter;
 /// A soft round light: a cached sprite drawn into the square of `radius` about `at`. Nothing
 /// at alpha 0.01 or less; alpha above 1 counts as 1.
 void glow(QPainter& p, QPointF at, const Rgb& color, double radius, double alpha);
+/// A glow is copied at a whole device pixel (see SpriteSheet::snapped).
+constexpr int glowPhases = 1;
 /// How many glow sprites are cached (one per colour, alpha of the colour included).
 int glowSpriteCount();
 

@@ -50,7 +50,7 @@ void SceneRenderer::paint(QPainter& p, const StringState& s, ReferenceSeconds no
     drawSettledSnow(p, line, s.particles.snow, cfg().thickness);
     for (const auto& [k, pos] : s.rope.pins)
         drawNail(p, pos);
-    drawLights(p, s);
+    drawLights(p, s, line);
     drawOrnaments(p, s);
     drawPhotos(p, s, now);
     drawParticles(p, s.particles.particles, s.size.height());
@@ -491,9 +491,13 @@ QRegion SceneRenderer::changedString(const StringState& s, double pixelRatio, bo
     bool snow = false;
     for (double depth : s.particles.snow)
         snow = snow || depth > 0;
-    // Lights, stars and lamps sway and twinkle with the frame's time and hang where the string
-    // really is; particles and snow come and go: the string is drawn exactly under them.
-    const bool everywhere = hangs || snow || !s.particles.particles.empty();
+    // Stars and lamps sway with the frame's time, lights may fade or twinkle, particles and snow
+    // come and go: the string is drawn exactly under them, and all of it repainted. Lights that
+    // keep still (the unlit bulbs of a day, say) are drawn along the string the window shows,
+    // like the string itself.
+    const bool festival = s.clock.festival == Festival::christmas || s.clock.festival == Festival::diwali;
+    const bool stillLights = lightsStill(s) && drawCaches();
+    const bool everywhere = festival || !stillLights || snow || !s.particles.particles.empty();
     const double reach = exact || everywhere ? 0 : 0.25 / pixelRatio;
     const Rope::Points before = stringShown_;
     std::array<bool, Rope::n> moved{};
@@ -518,6 +522,21 @@ QRegion SceneRenderer::changedString(const StringState& s, double pixelRatio, bo
         };
         std::set_symmetric_difference(bandWas.begin(), bandWas.end(), bandNow.begin(), bandNow.end(),
                                       std::back_inserter(rects), order);
+    }
+    // Bulbs copied to other places (a bulb lies farther along the string when a point before it
+    // moves, mostly by less than a step of its place).
+    if (any && !everywhere && cfg().lights != u"off") {
+        const std::vector<QPointF> bulbsWas = s.lightPoints(before), bulbsNow = s.lightPoints(stringShown_);
+        const std::vector<QPoint> placesWas = bulbPlaces(s, before, pixelRatio),
+                                  placesNow = bulbPlaces(s, stringShown_, pixelRatio);
+        for (size_t j = 0; j < std::max(bulbsWas.size(), bulbsNow.size()); ++j) {
+            const bool same = j < bulbsWas.size() && j < bulbsNow.size() &&
+                              placesWas[2 * j] == placesNow[2 * j] &&
+                              placesWas[2 * j + 1] == placesNow[2 * j + 1];
+            if (same) continue;
+            if (j < bulbsWas.size()) rects.push_back(bulbBox(bulbsWas[j]));
+            if (j < bulbsNow.size()) rects.push_back(bulbBox(bulbsNow[j]));
+        }
     }
     // A point's move changes the curves through its two neighbours each side, and the strokes
     // reach half the string's thickness and the shadow's offset from them.

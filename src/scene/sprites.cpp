@@ -104,6 +104,29 @@ bool paintsPixels(const QPainter& p)
     return engine && engine->type() == QPaintEngine::Raster && p.device();
 }
 
+namespace {
+
+// A place in device pixels as a whole pixel and a step of 1 / `phases` within it.
+void snap(double v, int phases, int& whole, int& phase)
+{
+    whole = int(std::floor(v));
+    phase = int(std::lround((v - whole) * phases));
+    if (phase == phases) {
+        ++whole;
+        phase = 0;
+    }
+}
+
+} // namespace
+
+QPoint SpriteSheet::snapped(QPointF device, int phases)
+{
+    int wx = 0, wy = 0, qx = 0, qy = 0;
+    snap(device.x(), phases, wx, qx);
+    snap(device.y(), phases, wy, qy);
+    return QPoint(wx * phases + qx, wy * phases + qy);
+}
+
 bool SpriteSheet::place(const QPainter& p, QPointF at, const QRectF& extent, const Key& key,
                         Placement& out) const
 {
@@ -113,17 +136,9 @@ bool SpriteSheet::place(const QPainter& p, QPointF at, const QRectF& extent, con
     if (t.type() > QTransform::TxScale || std::abs(t.m11() - t.m22()) > 1e-9 || t.m11() <= 0) return false;
     const double s = t.m11();
     const QPointF d = t.map(at);
-    auto snap = [phases = phases_](double v, int& whole, int& phase) {
-        whole = int(std::floor(v));
-        phase = int(std::lround((v - whole) * phases));
-        if (phase == phases) {
-            ++whole;
-            phase = 0;
-        }
-    };
     int wx = 0, wy = 0, qx = 0, qy = 0;
-    snap(d.x(), wx, qx);
-    snap(d.y(), wy, qy);
+    snap(d.x(), phases_, wx, qx);
+    snap(d.y(), phases_, wy, qy);
     const int left = int(std::floor(extent.left() * s)) - 1, top = int(std::floor(extent.top() * s)) - 1;
     const int right = int(std::ceil(extent.right() * s)) + 2,
               bottom = int(std::ceil(extent.bottom() * s)) + 2;

@@ -96,6 +96,10 @@ public:
 
     qint64 bytes() const { return bytes_; }
     qsizetype count() const { return images_.size(); }
+    /// Where a sprite with its origin at `device` (device pixels) is copied to, in steps of
+    /// 1 / `phases` of a pixel: two origins with the same steps are drawn to the same pixels.
+    static QPoint snapped(QPointF device, int phases);
+    int phases() const { return phases_; }
 
 private:
     struct FullKey

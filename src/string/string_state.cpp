@@ -58,13 +58,13 @@ QRectF StringState::contentBox() const
     return box.intersected(QRectF(QPointF(0, 0), size));
 }
 
-std::vector<QPointF> StringState::lightPoints() const
+std::vector<QPointF> StringState::lightPoints(const Rope::Points& through) const
 {
     std::vector<QPointF> out;
     if (!rope.laidOut) return out;
     double next = 20;
     for (int i = 0; i + 1 < n; ++i) {
-        const QPointF a = rope.pts[size_t(i)], b = rope.pts[size_t(i + 1)];
+        const QPointF a = through[size_t(i)], b = through[size_t(i + 1)];
         const double c = len(b - a);
         while (next < c) {
             out.push_back(a + (b - a) * (next / c));

@@ -68,7 +68,9 @@ public:
     /// The box that holds everything drawn: the string, cards swinging out and the messages.
     QRectF contentBox() const;
     /// Where the fairy-light bulbs sit: 20 points along the string, then every 42.
-    std::vector<QPointF> lightPoints() const;
+    std::vector<QPointF> lightPoints() const { return lightPoints(rope.pts); }
+    /// The same along the chain through `through` (its points as some frame drew them).
+    std::vector<QPointF> lightPoints(const Rope::Points& through) const;
     /// Rope indices from `first` every `step` (before the last clip place) free of nails and
     /// hanging photos.
     std::vector<int> decorationSpots(int first, int step) const;

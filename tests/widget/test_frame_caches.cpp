@@ -231,68 +231,79 @@ double area(const QRegion& r)
 // and the string coming to rest, and at rest the string is drawn where it hangs.
 TEST_F(FrameCaches, AWindowRepaintedInPartsShowsWhatAFullRepaintShows)
 {
-    store.set("lights", QStringLiteral("off"));
     view->show();
     QCoreApplication::processEvents();
     SceneClock& clock = view->state().clock;
-    clock.idle = true;
-    clock.breeze = 1;
-    clock.lastNear = clock.time - 1000;
     auto shown = [&] { return view->screen()->grabWindow(view->winId()).toImage(); };
     auto afresh = [&] {
         view->repaint();
         return shown();
     };
-    int repainted = 0;
-    double stringShare = 0; // of the string's whole band, repainted
-    for (int k = 0; k < 120; ++k) {
-        view->tick(20);
-        QCoreApplication::processEvents();
-        repainted += view->lastRepaint().isEmpty() ? 0 : 1;
-        const StringState& s = view->state();
-        const QRegion band =
-            SceneRenderer::paintedRegion(s, false, true) - SceneRenderer::paintedRegion(s, false, false);
-        stringShare += area(band & view->lastRepaint()) / area(band) / 120;
-        if (k == 60) view->state().photos[1].spin = 4;
-        if (k % 40 == 39) {
-            const QImage parts = shown();
-            ASSERT_FALSE(parts.isNull());
-            const Difference d = compare(parts, afresh());
-            EXPECT_EQ(d.worst, 0) << "after " << k + 1 << " frames, " << d.share
-                                  << " of the pixels differ, most at " << d.where.x() << "," << d.where.y();
+    // Without lights, and with lights lit while nobody is near (they keep still, hanging from the
+    // string the window shows).
+    for (const QString& lights : {QStringLiteral("off"), QStringLiteral("always")}) {
+        SCOPED_TRACE(lights.toStdString());
+        store.set("lights", lights);
+        clock.lightLevel = lights == u"off" ? 0 : 1;
+        clock.idle = true;
+        clock.breeze = 1;
+        clock.lastNear = clock.time - 1000;
+        int repainted = 0;
+        double stringShare = 0; // of the string's whole band, repainted
+        for (int k = 0; k < 120; ++k) {
+            view->tick(20);
+            QCoreApplication::processEvents();
+            repainted += view->lastRepaint().isEmpty() ? 0 : 1;
+            const StringState& s = view->state();
+            const QRegion band =
+                SceneRenderer::paintedRegion(s, false, true) - SceneRenderer::paintedRegion(s, false, false);
+            stringShare += area(band & view->lastRepaint()) / area(band) / 120;
+            if (k == 60) view->state().photos[1].spin = 4;
+            if (k % 40 == 39) {
+                const QImage parts = shown();
+                ASSERT_FALSE(parts.isNull());
+                const Difference d = compare(parts, afresh());
+                EXPECT_EQ(d.worst, 0)
+                    << "after " << k + 1 << " frames, " << d.share << " of the pixels differ, most at "
+                    << d.where.x() << "," << d.where.y();
+            }
         }
-    }
-    EXPECT_GT(repainted, 0);
-    // (The cards repainted lie over the string too.)
-    EXPECT_LT(stringShare, 0.6) << "a breeze frame repaints the whole string";
-    // Calm: the cards come to rest and are drawn exactly where they hang.
-    clock.breeze = 0;
-    clock.idle = false;
-    for (auto& ph : view->state().photos)
-        ph->spin = 0;
-    double hz = 20;
-    for (int k = 0; k < 600 && hz != 5; ++k) {
-        hz = view->tick(hz);
+        EXPECT_GT(repainted, 0);
+        // (The cards repainted lie over the string too.)
+        EXPECT_LT(stringShare, 0.6) << "a breeze frame repaints the whole string";
+        // Calm: the cards come to rest and are drawn exactly where they hang.
+        clock.breeze = 0;
+        clock.idle = false;
+        for (auto& ph : view->state().photos)
+            ph->spin = 0;
+        double hz = 20;
+        for (int k = 0; k < 60 * 60 && hz != 5; ++k) {
+            hz = view->tick(hz);
+            QCoreApplication::processEvents();
+        }
+        view->tick(hz);
         QCoreApplication::processEvents();
+        EXPECT_FALSE(view->renderer().showsStepped());
+        EXPECT_FALSE(view->renderer().showsStringOff(view->state()));
+        const QImage rest = shown();
+        EXPECT_EQ(compare(rest, afresh()).worst, 0) << "at rest";
+        if (lights == u"off") {
+            setDrawCaches(false);
+            EXPECT_LE(compare(rest, afresh()).worst, 64) << "at rest, against the scene drawn without caches";
+            setDrawCaches(true);
+            afresh();
+        }
+        // A string that came to rest less than a quarter of a pixel from where the window showed
+        // it is drawn where it hangs at the next frame.
+        for (QPointF& q : view->state().rope.pts)
+            q += QPointF(0.1, 0.1);
+        view->state().rope.old = view->state().rope.pts;
+        EXPECT_TRUE(view->renderer().showsStringOff(view->state()));
+        EXPECT_EQ(view->tick(5), 5);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(view->renderer().showsStringOff(view->state()));
+        EXPECT_EQ(compare(shown(), afresh()).worst, 0) << "at rest, nudged";
     }
-    view->tick(hz);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(view->renderer().showsStepped());
-    EXPECT_FALSE(view->renderer().showsStringOff(view->state()));
-    const QImage rest = shown();
-    EXPECT_EQ(compare(rest, afresh()).worst, 0) << "at rest";
-    // A string that came to rest less than a quarter of a pixel from where the window showed it
-    // is drawn where it hangs at the next frame.
-    for (QPointF& q : view->state().rope.pts)
-        q += QPointF(0.1, 0.1);
-    view->state().rope.old = view->state().rope.pts;
-    EXPECT_TRUE(view->renderer().showsStringOff(view->state()));
-    EXPECT_EQ(view->tick(5), 5);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(view->renderer().showsStringOff(view->state()));
-    EXPECT_EQ(compare(shown(), afresh()).worst, 0) << "at rest, nudged";
-    setDrawCaches(false);
-    EXPECT_LE(compare(rest, afresh()).worst, 64) << "at rest, against the scene drawn without caches";
 }
 
 } // namespace
