@@ -134,13 +134,19 @@ const CoverageTable& tableFor(float r)
 // Marks each pixel within reach of the segments with the largest coverage any of them gives it,
 // in the `wanted` columns. Each column of a segment is searched only across the rows its line passes (its
 // ends' rows beyond them), which keeps a long level segment from searching a tall box.
-void cover(Band& b, const std::vector<QPointF>& pts, QPointF shift, double r, const bool* wanted)
+//
+// `pts` are device pixels, `offset` moves the layer from them, and the band's top left pixel lies
+// at `corner`. A pixel's coverage is the same to the bit wherever the band starts (whatever the
+// frame's clip): the layer is moved before the band's whole-pixel corner is taken off, which
+// leaves the figures exact, and each row is worked out from its own place, not stepped to.
+void cover(Band& b, const std::vector<QPointF>& pts, QPointF offset, QPoint corner, double r, const bool* wanted)
 {
     const double reach = r + 1;
     const CoverageTable& table = tableFor(float(r));
     const float lastStep = table.lastStep();
+    const QPointF origin(corner);
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
-        const QPointF a = pts[i] + shift, e = pts[i + 1] + shift;
+        const QPointF a = (pts[i] + offset) - origin, e = (pts[i + 1] + offset) - origin;
         if (std::max(a.x(), e.x()) + reach < 0 || std::min(a.x(), e.x()) - reach > b.width ||
             std::max(a.y(), e.y()) + reach < 0 || std::min(a.y(), e.y()) - reach > b.height)
             continue;
@@ -177,24 +183,23 @@ void cover(Band& b, const std::vector<QPointF>& pts, QPointF shift, double r, co
             if (y1 < y0) continue;
             b.top[size_t(x)] = std::min(b.top[size_t(x)], y0);
             b.bottom[size_t(x)] = std::max(b.bottom[size_t(x)], y1);
-            // Down the column, the pixel's place along the segment (0 at `a`, 1 at `e`) changes
-            // by the same step each row; the nearest point of the segment is that place held
-            // to its ends. (A segment of no length is only its end.)
+            // The pixel's place along the segment (0 at `a`, 1 at `e`); the nearest point of
+            // the segment is that place held to its ends. (A segment of no length is only its
+            // end.)
             const float px = float(x + 0.5 - a.x());
-            float py = float(y0 + 0.5 - a.y());
-            float along = (px * dx + py * dy) * inverseLength;
-            const float alongStep = dy * inverseLength;
+            const float pxAlong = px * dx;
             float* column = b.column(x);
             int y = y0;
 #ifdef __SSE2__
             // Four rows at a time; only the table is read one entry at a time.
-            const __m128 rows = _mm_set_ps(3, 2, 1, 0);
             const __m128 vdx = _mm_set1_ps(dx), vdy = _mm_set1_ps(dy), vpx = _mm_set1_ps(px);
+            const __m128 vpxAlong = _mm_set1_ps(pxAlong), vInverse = _mm_set1_ps(inverseLength);
             const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1), last = _mm_set1_ps(lastStep);
             const __m128 perPixel = _mm_set1_ps(CoverageTable::perPixel);
-            for (; y + 3 <= y1; y += 4, py += 4.f, along += 4 * alongStep) {
-                const __m128 vy = _mm_add_ps(_mm_set1_ps(py), rows);
-                const __m128 va = _mm_add_ps(_mm_set1_ps(along), _mm_mul_ps(rows, _mm_set1_ps(alongStep)));
+            for (; y + 3 <= y1; y += 4) {
+                const __m128 vy = _mm_set_ps(float(y + 3.5 - a.y()), float(y + 2.5 - a.y()),
+                                             float(y + 1.5 - a.y()), float(y + 0.5 - a.y()));
+                const __m128 va = _mm_mul_ps(_mm_add_ps(vpxAlong, _mm_mul_ps(vy, vdy)), vInverse);
                 const __m128 t = _mm_min_ps(_mm_max_ps(va, zero), one);
                 const __m128 ox = _mm_sub_ps(vpx, _mm_mul_ps(t, vdx)),
                              oy = _mm_sub_ps(vy, _mm_mul_ps(t, vdy));
@@ -213,8 +218,9 @@ void cover(Band& b, const std::vector<QPointF>& pts, QPointF shift, double r, co
                 _mm_storeu_ps(column + y, _mm_max_ps(_mm_loadu_ps(column + y), c));
             }
 #endif
-            for (; y <= y1; ++y, py += 1.f, along += alongStep) {
-                const float t = std::clamp(along, 0.f, 1.f);
+            for (; y <= y1; ++y) {
+                const float py = float(y + 0.5 - a.y());
+                const float t = std::clamp((pxAlong + py * dy) * inverseLength, 0.f, 1.f);
                 const float ox = px - t * dx, oy = py - t * dy;
                 const float step = std::min(std::sqrt(ox * ox + oy * oy) * CoverageTable::perPixel, lastStep);
                 const int k = int(step);
@@ -289,16 +295,13 @@ bool drawRopeStrokes(QPainter& p, const QPolygonF& line, std::initializer_list<S
     if (p.hasClipping()) area = area.intersected(device.mapRect(p.clipBoundingRect()).toAlignedRect());
     if (area.isEmpty()) return true;
 
-    for (QPointF& q : pts)
-        q -= QPointF(area.topLeft());
-
     // Piece by piece, each as tall as the strokes within its columns.
     const DeviceClip clip = DeviceClip::of(p);
     Band& b = band;
     p.save();
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    for (int x0 = 0; x0 < area.width(); x0 += pieceColumns) {
-        const int x1 = std::min(area.width(), x0 + pieceColumns);
+    for (int x0 = area.left(); x0 <= area.right(); x0 += pieceColumns) {
+        const int x1 = std::min(area.right() + 1, x0 + pieceColumns);
         double lo = std::numeric_limits<double>::max(), hi = std::numeric_limits<double>::lowest();
         for (const StrokeLayer& l : layers) {
             const QPointF shift = l.offset * scale;
@@ -310,15 +313,15 @@ bool drawRopeStrokes(QPainter& p, const QPolygonF& line, std::initializer_list<S
                 hi = std::max(hi, std::max(a.y(), e.y()) + reach);
             }
         }
-        const int rowTop = std::max(0, int(std::floor(lo)));
-        const int rowBottom = std::min(area.height() - 1, int(std::ceil(hi)));
+        const int rowTop = std::max(area.top(), int(std::floor(lo)));
+        const int rowBottom = std::min(area.bottom(), int(std::ceil(hi)));
         if (rowBottom < rowTop) continue;
+        const QRect piece(x0, rowTop, x1 - x0, rowBottom - rowTop + 1);
         // Only the columns the frame repaints: a breeze repaints short pieces of the string and
         // the tops of a few cards.
         std::array<bool, pieceColumns> wanted;
         if (clip.clipped && clip.usable) {
             wanted.fill(false);
-            const QRect piece(area.x() + x0, area.y() + rowTop, x1 - x0, rowBottom - rowTop + 1);
             bool any = false;
             for (const QRect& c : clip.region) {
                 if (c.top() > piece.bottom()) break;
@@ -332,16 +335,15 @@ bool drawRopeStrokes(QPainter& p, const QPolygonF& line, std::initializer_list<S
         } else {
             wanted.fill(true);
         }
-        b.reserve(x1 - x0, rowBottom - rowTop + 1);
-        const QPointF corner(x0, rowTop);
+        b.reserve(piece.width(), piece.height());
         for (const StrokeLayer& l : layers) {
-            cover(b, pts, l.offset * scale - corner, l.width * scale / 2, wanted.data());
+            cover(b, pts, l.offset * scale, piece.topLeft(), l.width * scale / 2, wanted.data());
             paintLayer(b, l.color);
         }
         // The image borrows the band's pixels (nothing is copied), one to a device pixel.
         const QImage shown(reinterpret_cast<uchar*>(b.pixels.data()), b.width, b.height,
                            qsizetype(b.width) * 4, QImage::Format_ARGB32_Premultiplied);
-        copyClipped(p, QPoint(area.x() + x0, area.y() + rowTop), shown, clip);
+        copyClipped(p, piece.topLeft(), shown, clip);
         std::fill_n(b.pixels.begin(), size_t(b.width) * size_t(b.height), 0u);
     }
     p.restore();

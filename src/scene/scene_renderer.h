@@ -47,9 +47,10 @@ public:
     /// hangs: the next call of `changedCards` on a still string draws it exactly.
     bool showsStepped() const;
     /// Decides which points the next frames draw the string, its touch band and the snow on it
-    /// through: each point where the window shows it, unless it has moved more than a quarter
-    /// of a device pixel from there (any distance when `exact`). A breeze moves the string a
-    /// tenth of a point a frame at most, so most frames redraw a few short pieces of it.
+    /// through: each point where the window shows it, unless it has moved more than half a
+    /// device pixel from there (any distance when `exact`): no further than a swinging card,
+    /// which is drawn at a whole device pixel, is from its own place. A breeze moves the string
+    /// a tenth of a point a frame at most, so most frames redraw a few short pieces of it.
     /// Returns where the window's string changes: the runs about the points that moved, drawn
     /// before and now. With lights or ornaments hanging from the string, snow lying on it or
     /// particles in the air, the string is drawn exactly and all its runs are returned.

@@ -167,6 +167,48 @@ TEST(RopeStroke, PaintsOnlyInsideTheClipAndLeavesNothingForTheNextCall)
             ASSERT_EQ(after.pixel(x, y), 0u) << "left over at " << x << ", " << y;
 }
 
+// A frame repaints a few boxes of the window, and what it paints there must be what painting
+// the whole window paints, to the bit: wherever a clip starts (across the strokes, one column
+// wide, at a piece's edge), with a layer moved by a fraction of a pixel, at either density.
+TEST(RopeStroke, APixelIsTheSameWhateverTheClip)
+{
+    const QPolygonF line = sag(110, 17.3, 41);
+    auto draw = [&](double ratio, const QRect& clip) {
+        QImage image = blank(ratio);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (!clip.isNull()) p.setClipRect(clip);
+        EXPECT_TRUE(drawRopeStrokes(p, line,
+                                    {{shadow, 3.8, QPointF(0, 2.5)},
+                                     {twine, 2.2, QPointF()},
+                                     {QColor::fromRgbF(1, 1, 1, 0.2f), 0.66, QPointF(0, -0.484)}}));
+        return image;
+    };
+    std::vector<QRect> clips = {QRect(50, 85, 45, 9), QRect(203, 140, 1, 30), QRect(121, 138, 70, 7),
+                                QRect(300, 0, 60, 75)};
+    // Strips starting at every row the strokes cross.
+    for (int y = 55; y < 160; y += 1)
+        clips.emplace_back(7 * y % 50, y, 310, 2);
+    for (double ratio : {1.0, 2.0}) {
+        const QImage whole = draw(ratio, {});
+        for (const QRect& clip : clips) {
+            const QImage part = draw(ratio, clip);
+            const QRect pixels(clip.topLeft() * ratio, clip.size() * ratio);
+            int differ = 0, inked = 0;
+            QPoint first;
+            for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+                for (int x = pixels.left(); x <= pixels.right(); ++x) {
+                    inked += qAlpha(whole.pixel(x, y)) > 0;
+                    if (part.pixel(x, y) != whole.pixel(x, y) && !differ++) first = QPoint(x, y);
+                }
+            EXPECT_GT(inked, 0) << "the clip crosses the strokes";
+            EXPECT_EQ(differ, 0) << "density " << ratio << ", clip " << clip.x() << "," << clip.y() << " "
+                                 << clip.width() << "x" << clip.height() << ": first at " << first.x()
+                                 << "," << first.y();
+        }
+    }
+}
+
 TEST(RopeStroke, ATurnedPainterIsLeftToQPainter)
 {
     QImage image = blank(1);

@@ -224,7 +224,7 @@ double area(const QRegion& r)
     return a;
 }
 
-// A breeze frame repaints only the pieces of the string that moved a quarter of a pixel or more
+// A breeze frame repaints only the pieces of the string that moved half a pixel or more
 // from where the window shows them, and only the cards drawn differently than the window shows
 // them: a card swaying less than a step of its angle keeps its pixels. Whatever the frames left,
 // the window must show what painting it afresh shows, through a breeze, a card sent spinning
@@ -293,7 +293,7 @@ TEST_F(FrameCaches, AWindowRepaintedInPartsShowsWhatAFullRepaintShows)
             setDrawCaches(true);
             afresh();
         }
-        // A string that came to rest less than a quarter of a pixel from where the window showed
+        // A string that came to rest less than half a pixel from where the window showed
         // it is drawn where it hangs at the next frame.
         for (QPointF& q : view->state().rope.pts)
             q += QPointF(0.1, 0.1);
