@@ -139,7 +139,8 @@ const CoverageTable& tableFor(float r)
 // at `corner`. A pixel's coverage is the same to the bit wherever the band starts (whatever the
 // frame's clip): the layer is moved before the band's whole-pixel corner is taken off, which
 // leaves the figures exact, and each row is worked out from its own place, not stepped to.
-void cover(Band& b, const std::vector<QPointF>& pts, QPointF offset, QPoint corner, double r, const bool* wanted)
+void cover(Band& b, const std::vector<QPointF>& pts, QPointF offset, QPoint corner, double r,
+           const bool* wanted)
 {
     const double reach = r + 1;
     const CoverageTable& table = tableFor(float(r));

@@ -203,8 +203,8 @@ TEST(RopeStroke, APixelIsTheSameWhateverTheClip)
                 }
             EXPECT_GT(inked, 0) << "the clip crosses the strokes";
             EXPECT_EQ(differ, 0) << "density " << ratio << ", clip " << clip.x() << "," << clip.y() << " "
-                                 << clip.width() << "x" << clip.height() << ": first at " << first.x()
-                                 << "," << first.y();
+                                 << clip.width() << "x" << clip.height() << ": first at " << first.x() << ","
+                                 << first.y();
         }
     }
 }
