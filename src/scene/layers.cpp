@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -120,14 +121,33 @@ std::vector<QRect> touchBandBoxes(const StringState& s, const Rope::Points& pts)
     return band;
 }
 
-void drawTouchBand(QPainter& p, const StringState& s, const Rope::Points& pts)
+const std::vector<QRect>& TouchBandBoxes::of(const StringState& s, const Rope::Points& pts)
+{
+    // The entry asked about is the newest: the next call that misses replaces the other one, so
+    // that a caller may hold the boxes of two strings at once.
+    const double width = s.size.width();
+    for (size_t k = 0; k < entries_.size(); ++k)
+        if (entries_[k].width == width &&
+            std::memcmp(entries_[k].pts.data(), pts.data(), sizeof(Rope::Points)) == 0) {
+            newest_ = k;
+            return entries_[k].boxes;
+        }
+    newest_ = 1 - newest_;
+    Entry& e = entries_[newest_];
+    e.pts = pts;
+    e.width = width;
+    e.boxes = touchBandBoxes(s, pts);
+    return e.boxes;
+}
+
+void drawTouchBand(QPainter& p, const std::vector<QRect>& boxes)
 {
     // Written rather than blended (the frame is clear beneath the band), within the frame's
     // changed region: straight into the frame's pixels where it can, since Qt filling a few
     // dozen small boxes through a clip of many cost more than all the string's strokes.
     const QColor touch = QColor::fromRgbF(1, 1, 1, 0.005f);
     const QTransform toDevice = p.deviceTransform();
-    std::vector<QRect> band = touchBandBoxes(s, pts);
+    std::vector<QRect> band = boxes;
     for (QRect& box : band)
         box = toDevice.mapRect(QRectF(box)).toAlignedRect();
     fillClipped(p, band, qPremultiply(touch.rgba()), DeviceClip::of(p));

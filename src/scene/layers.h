@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <array>
 #include <vector>
 
 class QPainter;
@@ -18,11 +19,29 @@ class StringState;
 /// The shadow, the string itself (in Holi's colours during Holi) and its sheen, through `pts`
 /// (the chain's points as the frame draws them, see SceneRenderer::changedString).
 void drawStringLayers(QPainter& p, const StringState& s, const Rope::Points& pts);
-/// An all but invisible band, 20 points each side of the string through `pts`, that gives the
-/// desktop-level window something to catch the pointer with; painted first, on a cleared frame.
-void drawTouchBand(QPainter& p, const StringState& s, const Rope::Points& pts);
+/// An all but invisible band, 20 points each side of the string, that gives the desktop-level
+/// window something to catch the pointer with, in the `boxes` of `touchBandBoxes`; painted
+/// first, on a cleared frame.
+void drawTouchBand(QPainter& p, const std::vector<QRect>& boxes);
 /// The boxes the touch band fills (whole points), left to right.
 std::vector<QRect> touchBandBoxes(const StringState& s, const Rope::Points& pts);
+/// The touch band's boxes of the last two strings asked about: a frame asks about the string
+/// the window shows and the one it is about to show, the next about that one again.
+class TouchBandBoxes
+{
+public:
+    const std::vector<QRect>& of(const StringState& s, const Rope::Points& pts);
+
+private:
+    struct Entry
+    {
+        Rope::Points pts{};
+        double width = -1;
+        std::vector<QRect> boxes;
+    };
+    std::array<Entry, 2> entries_;
+    size_t newest_ = 0;
+};
 /// The fairy-light bulbs with their glow, faded by the light level and twinkling while awake,
 /// along the string through `pts`.
 void drawLights(QPainter& p, const StringState& s, const Rope::Points& pts);

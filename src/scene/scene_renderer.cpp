@@ -45,7 +45,7 @@ void SceneRenderer::paint(QPainter& p, const StringState& s, ReferenceSeconds no
     const bool planned = stringPlanned_ && samePoints(s.rope.pts, stringPlannedFor_);
     if (!planned) stringPlanned_ = false;
     const Rope::Points& line = planned ? stringShown_ : s.rope.pts;
-    if (!s.inFront || s.demo) drawTouchBand(p, s, line);
+    if (!s.inFront || s.demo) drawTouchBand(p, touchBand_.of(s, line));
     drawStringLayers(p, s, line);
     drawSettledSnow(p, line, s.particles.snow, cfg().thickness);
     for (const auto& [k, pos] : s.rope.pins)
@@ -516,8 +516,8 @@ QRegion SceneRenderer::changedString(const StringState& s, double pixelRatio, bo
     const auto was = stringRuns(before, hangs, h), now = stringRuns(stringShown_, hangs, h);
     // The touch band where its boxes changed (it spreads what the string does over 32 points).
     if (any && !everywhere && (!s.inFront || s.demo)) {
-        const std::vector<QRect> bandWas = touchBandBoxes(s, before),
-                                 bandNow = touchBandBoxes(s, stringShown_);
+        const std::vector<QRect>& bandWas = touchBand_.of(s, before);
+        const std::vector<QRect>& bandNow = touchBand_.of(s, stringShown_);
         auto order = [](const QRect& a, const QRect& b) {
             return std::tuple(a.left(), a.top(), a.right(), a.bottom()) <
                    std::tuple(b.left(), b.top(), b.right(), b.bottom());

@@ -2,6 +2,7 @@
 
 #include "cards/card_cache.h"
 #include "cards/turned_cards.h"
+#include "scene/layers.h"
 #include "scene/sprites.h"
 #include "store/photo_record.h"
 #include "string/rope.h"
@@ -121,6 +122,7 @@ private:
 
     CardCache cards_;
     TurnedCards turned_;
+    TouchBandBoxes touchBand_;
     QHash<PhotoId, LastPlace> lastPlace_;
     QHash<PhotoId, Shown> shown_;
     DeviceClip clip_; ///< the frame's clip, while it paints
