@@ -59,11 +59,6 @@ std::optional<int> ratingIn(const QString& path)
 PicturesFolder::PicturesFolder(QString folder) : folder_(std::move(folder))
 {
     if (folder_.isEmpty()) folder_ = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    prepareExiv2();
-    const QList<QByteArray> decodable = QImageReader::supportedImageFormats();
-    for (const char* suffix : photoSuffixes)
-        if (decodable.contains(QByteArray(suffix)))
-            nameFilters_.append(QStringLiteral("*.") + QLatin1String(suffix));
 }
 
 bool PicturesFolder::accessible()
@@ -90,6 +85,14 @@ void PicturesFolder::index()
 {
     if (indexed_.isValid() && indexed_.elapsed() < indexSeconds * 1000) return;
     index_.clear();
+    // What this machine decodes is asked when the folder is first listed, not at start-up: the
+    // question loads every image format plugin Qt has, and most runs never list the folder.
+    if (nameFilters_.isEmpty()) {
+        const QList<QByteArray> decodable = QImageReader::supportedImageFormats();
+        for (const char* suffix : photoSuffixes)
+            if (decodable.contains(QByteArray(suffix)))
+                nameFilters_.append(QStringLiteral("*.") + QLatin1String(suffix));
+    }
     const QDir root(folder_);
     // Symbolic links are not followed: a link back up the tree would never end.
     QDirIterator it(folder_, nameFilters_, QDir::Files | QDir::Readable, QDirIterator::Subdirectories);
