@@ -498,8 +498,8 @@ QRegion SceneRenderer::changedString(const StringState& s, double pixelRatio, bo
     const bool festival = s.clock.festival == Festival::christmas || s.clock.festival == Festival::diwali;
     const bool stillLights = lightsStill(s) && drawCaches();
     const bool everywhere = festival || !stillLights || snow || !s.particles.particles.empty();
-    // Half a device pixel: measured in a real window's breeze, the string's share of the work
-    // was about a seventh less than with a quarter.
+    // Half a device pixel. Measured in a real window's breeze, the whole program's work was
+    // about an eighth less with 0.45 of a pixel than with a quarter.
     const double reach = exact || everywhere ? 0 : 0.5 / pixelRatio;
     const Rope::Points before = stringShown_;
     std::array<bool, Rope::n> moved{};
