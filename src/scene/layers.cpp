@@ -215,11 +215,10 @@ bool lightsStill(const StringState& s)
     return std::abs(level - s.clock.lightTarget(c.lights)) <= 0.001 && (level == 0 || !s.clock.awake);
 }
 
-std::vector<QPoint> bulbPlaces(const StringState& s, const Rope::Points& pts, double pixelRatio)
+std::vector<QPoint> bulbPlaces(const std::vector<QPointF>& bulbs, double pixelRatio)
 {
     std::vector<QPoint> places;
-    if (cfg().lights == u"off") return places;
-    for (QPointF b : s.lightPoints(pts)) {
+    for (QPointF b : bulbs) {
         places.push_back(SpriteSheet::snapped(b * pixelRatio, bulbPhases));
         places.push_back(SpriteSheet::snapped((b + QPointF(0, 5)) * pixelRatio, glowPhases));
     }

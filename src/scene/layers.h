@@ -48,10 +48,10 @@ void drawLights(QPainter& p, const StringState& s, const Rope::Points& pts);
 /// Whether the lights look the same from one frame to the next on a string that keeps still:
 /// off, or neither fading nor twinkling.
 bool lightsStill(const StringState& s);
-/// Where the bulbs along the string through `pts`, and their glows, are copied to on a screen
-/// of `pixelRatio` (see SpriteSheet::snapped): where two strings' places are the same, so are
-/// their lights.
-std::vector<QPoint> bulbPlaces(const StringState& s, const Rope::Points& pts, double pixelRatio);
+/// Where the bulbs at `bulbs` (StringState::lightPoints), and their glows, are copied to on a
+/// screen of `pixelRatio` (see SpriteSheet::snapped): where two strings' places are the same,
+/// so are their lights.
+std::vector<QPoint> bulbPlaces(const std::vector<QPointF>& bulbs, double pixelRatio);
 /// Where a bulb at `at` may paint, its glow included.
 QRect bulbBox(QPointF at);
 /// The festival's ornaments between the photos: stars at Christmas, diyas at Diwali.

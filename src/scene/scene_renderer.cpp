@@ -529,8 +529,8 @@ QRegion SceneRenderer::changedString(const StringState& s, double pixelRatio, bo
     // moves, mostly by less than a step of its place).
     if (any && !everywhere && cfg().lights != u"off") {
         const std::vector<QPointF> bulbsWas = s.lightPoints(before), bulbsNow = s.lightPoints(stringShown_);
-        const std::vector<QPoint> placesWas = bulbPlaces(s, before, pixelRatio),
-                                  placesNow = bulbPlaces(s, stringShown_, pixelRatio);
+        const std::vector<QPoint> placesWas = bulbPlaces(bulbsWas, pixelRatio),
+                                  placesNow = bulbPlaces(bulbsNow, pixelRatio);
         for (size_t j = 0; j < std::max(bulbsWas.size(), bulbsNow.size()); ++j) {
             const bool same = j < bulbsWas.size() && j < bulbsNow.size() &&
                               placesWas[2 * j] == placesNow[2 * j] &&

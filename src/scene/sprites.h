@@ -99,7 +99,6 @@ public:
     /// Where a sprite with its origin at `device` (device pixels) is copied to, in steps of
     /// 1 / `phases` of a pixel: two origins with the same steps are drawn to the same pixels.
     static QPoint snapped(QPointF device, int phases);
-    int phases() const { return phases_; }
 
 private:
     struct FullKey
