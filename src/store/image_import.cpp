@@ -156,7 +156,15 @@ std::optional<QImage> load(const QString& path, int max, const std::atomic_bool*
     CancellableFile device(path, cancelled);
     if (!device.open(QIODevice::ReadOnly)) return refuse(device.errorString());
     QImageReader reader(&device);
-    reader.setDecideFormatFromContent(true);
+    // A signature we know names the decoder, and only that one is loaded; any other file is
+    // offered to every decoder (which loads them all), as a last resort. Either way the content
+    // decides, not the name: a file called .jpg holding a PNG loads as the PNG it is.
+    if (const QByteArray format = sniffedFormat(device.peek(12)); !format.isEmpty()) {
+        reader.setFormat(format);
+        reader.setAutoDetectImageFormat(false);
+    } else {
+        reader.setDecideFormatFromContent(true);
+    }
     reader.setAutoTransform(true);
     // The scaled size is asked for before reading so that JPEG decodes at a reduced DCT scale;
     // it is given in the stored orientation, which the reader turns upright afterwards.
@@ -198,6 +206,44 @@ std::optional<QImage> loadImage(const QString& path, int max)
 std::optional<QImage> loadImage(const QString& path, int max, const std::atomic_bool& cancelled)
 {
     return load(path, max, &cancelled);
+}
+
+QByteArray sniffedFormat(const QByteArray& head)
+{
+    // Bytes a format's files begin with, and for some a second run further on.
+    struct Mark
+    {
+        qsizetype at;
+        QByteArrayView bytes;
+    };
+    struct Signature
+    {
+        Mark first;
+        Mark then;
+        const char* format;
+    };
+    static constexpr Signature signatures[] = {
+        {{0, "\xff\xd8\xff"}, {}, "jpeg"},
+        {{0, "\x89PNG\r\n\x1a\n"}, {}, "png"},
+        {{0, "GIF87a"}, {}, "gif"},
+        {{0, "GIF89a"}, {}, "gif"},
+        {{0, "BM"}, {}, "bmp"},
+        {{0, QByteArrayView("II*\0", 4)}, {}, "tiff"},
+        {{0, QByteArrayView("MM\0*", 4)}, {}, "tiff"},
+        {{0, "RIFF"}, {8, "WEBP"}, "webp"},
+        // An ISO media file whose major brand is a HEIF image's.
+        {{4, "ftypheic"}, {}, "heic"},
+        {{4, "ftypheix"}, {}, "heic"},
+        {{4, "ftypmif1"}, {}, "heic"},
+        {{4, "ftypmsf1"}, {}, "heic"},
+    };
+    const QByteArrayView bytes(head);
+    const auto holds = [&bytes](const Mark& m) {
+        return bytes.size() >= m.at + m.bytes.size() && bytes.sliced(m.at, m.bytes.size()) == m.bytes;
+    };
+    for (const Signature& s : signatures)
+        if (holds(s.first) && holds(s.then)) return s.format;
+    return {};
 }
 
 QList<QByteArray> photoFormats()

@@ -59,6 +59,12 @@ inline constexpr PhotoFormat photoFormatTable[] = {
     {"heic", "*.heic *.heif"},
 };
 
+/// The format of `photoFormatTable` whose signature `head` (a file's first bytes, 12 are
+/// enough) begins with, or empty when it has none of theirs. The decoder is chosen by this, the
+/// file's content, and never by its name: asking each of Qt's image plugins in turn whether it
+/// can read a file would load every plugin (and the libraries they bring) for every picture.
+QByteArray sniffedFormat(const QByteArray& head);
+
 /// Those of `photoFormatTable` this Qt can read.
 QList<QByteArray> photoFormats();
 /// Their file name patterns, for a file dialog's filter.

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QSet>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -188,6 +190,96 @@ TEST_F(ImageFormatsTest, EachPhotoFormatLoadsReducedWhateverItsFileIsCalled)
         // Stored like any photo.
         EXPECT_TRUE(photoFormats().contains(QByteArray(c.format))) << c.format;
     }
+}
+
+TEST(ImageSignatures, APictureIsKnownByItsFirstBytes)
+{
+    const QImage small = halves(24, 16);
+    struct Case
+    {
+        const char* what;
+        QByteArray head;
+        const char* format; ///< empty: none of the photo formats
+    } cases[] = {
+        {"jpeg", encoded(small, "jpeg"), "jpeg"},
+        {"png", encoded(small, "png"), "png"},
+        {"webp", encoded(small, "webp"), "webp"},
+        {"tiff", encoded(small, "tiff"), "tiff"},
+        {"bmp", encoded(small, "bmp"), "bmp"},
+        {"gif", gif(4, 4, {0}), "gif"},
+        {"big-endian tiff", QByteArray("MM\0*\0\0\0\x08", 8), "tiff"},
+        {"heic",
+         QByteArray("\0\0\0\x18"
+                    "ftypheic"
+                    "\0\0\0\0",
+                    16),
+         "heic"},
+        {"heif",
+         QByteArray("\0\0\0\x18"
+                    "ftypmif1"
+                    "\0\0\0\0",
+                    16),
+         "heic"},
+        // Near misses.
+        {"a video",
+         QByteArray("\0\0\0\x18"
+                    "ftypisom"
+                    "\0\0\0\0",
+                    16),
+         ""},
+        {"a sound",
+         QByteArray("RIFF\x24\0\0\0"
+                    "WAVEfmt ",
+                    16),
+         ""},
+        {"no RIFF header",
+         QByteArray("RIFX\x24\0\0\0"
+                    "WEBPVP8 ",
+                    16),
+         ""},
+        {"GIF88a", "GIF88a", ""},
+        {"a JPEG cut short", "\xff\xd8", ""},
+        {"a text", "Hello, world", ""},
+        {"nothing", "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sniffedFormat(c.head.left(12)), QByteArray(c.format)) << c.what;
+}
+
+TEST(ImageSignatures, AJpegLoadsWithoutTheOtherDecoders)
+{
+    // Which decoders a process has loaded is only seen in a fresh one, and Qt's image writer
+    // loads every decoder: the JPEG (16 x 8, red) is given as its bytes.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QByteArray jpeg = QByteArray::fromHex(
+        "ffd8ffe000104a46494600010100000100010000ffdb004300080606070605080707070909080a0c140d0c0b0b0c1912"
+        "130f141d1a1f1e1d1a1c1c20242e2720222c231c1c2837292c30313434341f27393d38323c2e333432ffdb0043010909"
+        "090c0b0c180d0d1832211c21323232323232323232323232323232323232323232323232323232323232323232323232"
+        "3232323232323232323232323232ffc00011080008001003011100021101031101ffc400150001010000000000000000"
+        "0000000000000006ffc40014100100000000000000000000000000000000ffc400160101010100000000000000000000"
+        "000000000607ffc40014110100000000000000000000000000000000ffda000c03010002110311003f008b4cb7101fff"
+        "d9");
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString path = tmp.path() + QStringLiteral("/photo.png"); // the name says nothing
+    writeAll(path, jpeg);
+    const auto decoders = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QSet<QByteArray> found;
+        if (maps.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : maps.readAll().split('\n'))
+                if (line.contains("/imageformats/")) found.insert(line.mid(line.lastIndexOf('/') + 1));
+        return found;
+    };
+    EXPECT_EXIT(
+        {
+            const QSet<QByteArray> before = decoders();
+            const std::optional<QImage> image = loadImage(path, 1600);
+            const QSet<QByteArray> added = decoders() - before;
+            const bool red = image && image->size() == QSize(16, 8) && isRed(image->pixel(8, 4));
+            std::exit(red && added == QSet<QByteArray>{"libqjpeg.so"} ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ImageFormatsTest, AnAnimatedGifHangsItsFirstFrame)
