@@ -415,9 +415,11 @@ void App::writeStatus(bool fromFrame)
 {
     if (statusFile_.isEmpty() || !view) return;
     // Frames of a breeze or of a hand at the string move every card: writing each would cost
-    // more than drawing it. From frames it is written at most 20 times a second, 4 times while
-    // nobody is near; a frame left out is written a moment later, also when no frame follows it.
-    const qint64 gapMs = view->unattended() ? 250 : 50;
+    // more than drawing it. From frames it is written at most 20 times a second, once a second
+    // while nobody is near (a breeze's frames are what a measuring script times, and at four a
+    // second the file took a twentieth of their cost); a frame left out is written a moment
+    // later, also when no frame follows it.
+    const qint64 gapMs = view->unattended() ? 1000 : 50;
     if (fromFrame && statusAge_.isValid() && statusAge_.elapsed() < gapMs) {
         if (!statusDue_) {
             statusDue_ = true;
@@ -442,7 +444,7 @@ void App::writeStatus(bool fromFrame)
     o["nails"] = int(s.rope.pins.size());
     o["window"] = QString::number(view->winId());
     // Where the fonts, samples and backdrop came from, and how many font files were registered.
-    // (Looked for once: a breeze writes the file four times a second.)
+    // (Looked for once: a breeze writes the file every second.)
     static const QString resources = resourceFolder();
     o["resources"] = resources;
     o["fonts"] = int(registeredFontFiles().size());
