@@ -2,8 +2,10 @@
 """What the string costs beside Conky showing the same twelve photos: both run side by side in one
 headless session (as the end-to-end tests start one), and one table shows, for each, the CPU of
 the quiet string, of the idle breeze (50 to 110 s after the last input), of the pointer sweeping
-along the string for 20 s (as a percentage of one core), the resident memory at the end, and the
-time from start to a mapped window, each with Strandel's ratio to Conky.
+along the string for 20 s (as a percentage of one core), the resident memory right after the sweep
+and once the string is at rest again, and the time from start to a mapped window, each with
+Strandel's ratio to Conky. Strandel is started once Conky has drawn its pictures and gone quiet,
+as on a desktop where it has been running a while.
 
     bench/measure_vs_conky.py --program build/src/strandel [--quiet-seconds 20] [--sweep-seconds 20]
 
@@ -87,6 +89,18 @@ def start_timed(session, wait, argv, name, extra_env=None):
     return proc, 1000 * (time.monotonic() - began)
 
 
+def wait_quiet(pid, window=0.3, busy=0.005, limit=10.0):
+    """Waits until the process uses less than `busy` s of CPU in `window` s (at most `limit` s);
+    returns the seconds waited."""
+    began = time.monotonic()
+    while time.monotonic() - began < limit:
+        meter = CpuMeter(pid)
+        time.sleep(window)
+        if meter.used() < busy:
+            break
+    return time.monotonic() - began
+
+
 def rss_mb(pid):
     with open("/proc/%d/status" % pid) as f:
         for line in f:
@@ -130,6 +144,9 @@ def main():
         conky, conky_ms = start_timed(
             s, lambda p: any(s.viewable(w) for w in s.find_windows(cls="^[Cc]onky$")),
             ["conky", "-c", conky_config(s, files)], "conky")
+        # Conky reads and draws its twelve pictures once its window shows, and again every 3 s:
+        # Strandel starts once that has passed, so that its start is not shared with Conky's.
+        conky_settled = wait_quiet(conky.pid)
         began = time.monotonic()
         began_wall = time.time()
         app = Strandel(s, extra_env=extra)
@@ -170,6 +187,14 @@ def main():
 
         sweeping = measure(pids, args.sweep_seconds, sweep)
         rss = [rss_mb(pid) for pid in pids]
+
+        # The same once the string has come to rest again, the pointer away: what it keeps
+        # while it sits on the desktop (the breeze would come 40 s after this input).
+        s.mousemove(700, 880)
+        s.wait_for(lambda: app.status().get("asleep") is True, timeout=35, interval=0.2, process=app.proc,
+                   message="the string at rest after the sweep")
+        time.sleep(1)
+        rss_rest = [rss_mb(pid) for pid in pids]
         app.terminate()
 
     load_after = os.getloadavg()
@@ -177,7 +202,8 @@ def main():
         ("quiet string, %% of a core (%.0f s)" % quiet_for, quiet, "%.2f"),
         ("breeze %d-%d s after input, %% of a core (%s fps)" % (BREEZE_FROM, BREEZE_TO, breeze_rate), breeze, "%.2f"),
         ("pointer sweeping the string, %% of a core (%.0f s)" % args.sweep_seconds, sweeping, "%.2f"),
-        ("resident memory at the end, MB", rss, "%.1f"),
+        ("resident memory right after the sweep, MB", rss, "%.1f"),
+        ("resident memory at rest after the sweep, MB", rss_rest, "%.1f"),
         ("start to a mapped window, ms", [strandel_ms, conky_ms], "%.0f"),
     ]
     print("load average before: %.2f %.2f %.2f; after: %.2f %.2f %.2f" % (load_before + load_after))
@@ -186,6 +212,7 @@ def main():
         ratio = ours / theirs if theirs else float("nan")
         print("%-55s %10s %10s %8.2f" % (label, fmt % ours, fmt % theirs, ratio))
     print("%-55s %10s" % ("Strandel's start to first frame (status file), ms", "%.0f" % first_frame_ms))
+    print("(Strandel was started %.1f s after Conky's window showed, once Conky had gone quiet)" % conky_settled)
 
 
 if __name__ == "__main__":
