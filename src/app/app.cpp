@@ -316,14 +316,11 @@ void App::tick()
         setRate(view->tick(hz == FrameRate::quiet ? rate : hz));
         quiet = hz == FrameRate::quiet && !developing(s);
     }
-    // A hand at the string flings the cards through many angles, making and dropping turned
-    // cards all the while, and the heap keeps the pages they leave: they go back every few
-    // seconds, not only once the string sleeps. Not in the breeze: a page given back is faulted
-    // in again when it is reused, and the breeze, which fills every idle minute, must stay cheap
-    // (trimmed every 10 s it kept 3 MB less for 25 more page faults a second, a thirtieth of
-    // its cost).
-    if (!asleep && !view->unattended() && trimmed_.isValid() && trimmed_.elapsed() >= trimWhileHandledMs)
-        trimHeap();
+    // A swing that goes on (a breeze, a hand at the string) makes and drops turned cards all the
+    // while, and the heap keeps the pages they leave: they go back now and then, not only once
+    // the string sleeps. Seldom: a page given back is faulted in again when it is reused (in a
+    // breeze, trimming every 10 s took 3 MB off and added 24 page faults a second).
+    if (!asleep && trimmed_.isValid() && trimmed_.elapsed() >= trimWhileAwakeMs) trimHeap();
     // Find My String's few seconds in front end on time, not at the next activity.
     if (quiet && now >= frontUntil && desktop_.reportsActivity()) sleepUntilActivity();
     paceNextFrame();
