@@ -316,11 +316,6 @@ void App::tick()
         setRate(view->tick(hz == FrameRate::quiet ? rate : hz));
         quiet = hz == FrameRate::quiet && !developing(s);
     }
-    // A swing that goes on (a breeze, a hand at the string) makes and drops turned cards all the
-    // while, and the heap keeps the pages they leave: they go back now and then, not only once
-    // the string sleeps. Seldom: a page given back is faulted in again when it is reused (in a
-    // breeze, trimming every 10 s took 3 MB off and added 24 page faults a second).
-    if (!asleep && trimmed_.isValid() && trimmed_.elapsed() >= trimWhileAwakeMs) trimHeap();
     // Find My String's few seconds in front end on time, not at the next activity.
     if (quiet && now >= frontUntil && desktop_.reportsActivity()) sleepUntilActivity();
     paceNextFrame();

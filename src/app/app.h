@@ -121,7 +121,6 @@ private:
     void trimHeap();
     static constexpr int trimAfterStartMs = 3000;
     static constexpr qint64 trimEveryMs = 2000;
-    static constexpr qint64 trimWhileAwakeMs = 10000;
     void refitToScreen();
     void requestLocationIfNeeded();
     void setInFront(bool front);
