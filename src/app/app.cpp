@@ -417,8 +417,8 @@ void App::writeStatus(bool fromFrame)
     // Frames of a breeze or of a hand at the string move every card: writing each would cost
     // more than drawing it. From frames it is written at most 20 times a second, once a second
     // while nobody is near (a breeze's frames are what a measuring script times, and at four a
-    // second the file took a twentieth of their cost); a frame left out is written a moment
-    // later, also when no frame follows it.
+    // second the file took about a fifteenth of their cost); a frame left out is written a
+    // moment later, also when no frame follows it.
     const qint64 gapMs = view->unattended() ? 1000 : 50;
     if (fromFrame && statusAge_.isValid() && statusAge_.elapsed() < gapMs) {
         if (!statusDue_) {
