@@ -88,6 +88,9 @@ std::optional<QString> exifDateTimeOriginal(const QString& path)
     return text;
 }
 
+// The eight bytes every PNG file begins with.
+constexpr QByteArrayView pngSignature("\x89PNG\r\n\x1a\n", 8);
+
 // The PNG decoder makes (and clears) room for each chunk at the length the chunk claims before it
 // reads a byte of it, so a file of a few hundred bytes claiming a 1 GB text chunk would take 1 GB
 // of memory for a moment. The chunks are walked here first: the first that claims more bytes
@@ -97,11 +100,10 @@ std::optional<QString> pngChunkPastTheEnd(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     const qint64 size = file.size();
-    static constexpr char signature[] = "\x89PNG\r\n\x1a\n";
-    if (size < 8 || file.read(8) != QByteArray(signature, 8)) return std::nullopt;
+    if (size < pngSignature.size() || file.read(pngSignature.size()) != pngSignature) return std::nullopt;
     const uchar* bytes = file.map(0, size);
     if (!bytes) return std::nullopt;
-    qint64 at = 8;
+    qint64 at = pngSignature.size();
     while (size - at >= 8) {
         const quint32 length = quint32(bytes[at]) << 24 | quint32(bytes[at + 1]) << 16 |
                                quint32(bytes[at + 2]) << 8 | quint32(bytes[at + 3]);
@@ -224,7 +226,7 @@ QByteArray sniffedFormat(const QByteArray& head)
     };
     static constexpr Signature signatures[] = {
         {{0, "\xff\xd8\xff"}, {}, "jpeg"},
-        {{0, "\x89PNG\r\n\x1a\n"}, {}, "png"},
+        {{0, pngSignature}, {}, "png"},
         {{0, "GIF87a"}, {}, "gif"},
         {{0, "GIF89a"}, {}, "gif"},
         {{0, "BM"}, {}, "bmp"},
