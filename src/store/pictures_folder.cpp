@@ -1,6 +1,7 @@
 #include "store/pictures_folder.h"
 
 #include "store/image_import.h"
+#include "store/xmp_rating.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -8,11 +9,8 @@
 #include <QImageReader>
 #include <QStandardPaths>
 
-#include <exiv2/exiv2.hpp>
-
 #include <algorithm>
 #include <array>
-#include <mutex>
 
 namespace {
 
@@ -21,38 +19,6 @@ namespace {
 // icons (svg, ico, xpm, ...) are passed by even where Qt reads them.
 constexpr std::array<const char*, 12> photoSuffixes = {"jpg", "jpeg", "png", "webp", "heic", "heif",
                                                        "tif", "tiff", "bmp", "gif",  "avif", "jxl"};
-
-void prepareExiv2()
-{
-    // The XMP parser must be set up once before any thread reads XMP; its chatter about odd
-    // files would only fill the log.
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Exiv2::XmpParser::initialize();
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-    });
-}
-
-std::optional<int> ratingIn(const QString& path)
-{
-    if (!QFileInfo::exists(path)) return std::nullopt;
-    try {
-        auto image = Exiv2::ImageFactory::open(path.toStdString());
-        if (!image.get()) return std::nullopt;
-        image->readMetadata();
-        const Exiv2::XmpData& xmp = image->xmpData();
-        const auto found = xmp.findKey(Exiv2::XmpKey("Xmp.xmp.Rating"));
-        if (found == xmp.end()) return std::nullopt;
-        bool ok = false;
-        const int value = QString::fromStdString(found->toString()).trimmed().toInt(&ok);
-        if (!ok) return std::nullopt;
-        return value;
-    } catch (const Exiv2::AnyError&) {
-        return std::nullopt; // not a file exiv2 reads, or a damaged one: no rating
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
 
 } // namespace
 
@@ -74,11 +40,10 @@ bool PicturesFolder::isScreenshot(const QString& relativePath)
 
 std::optional<int> PicturesFolder::rating(const QString& path)
 {
-    prepareExiv2();
-    if (auto own = ratingIn(path)) return own;
-    if (auto sidecar = ratingIn(path + QStringLiteral(".xmp"))) return sidecar;
+    if (auto own = xmpRating(path)) return own;
+    if (auto sidecar = xmpRating(path + QStringLiteral(".xmp"))) return sidecar;
     const QFileInfo info(path);
-    return ratingIn(info.dir().filePath(info.completeBaseName() + QStringLiteral(".xmp")));
+    return xmpRating(info.dir().filePath(info.completeBaseName() + QStringLiteral(".xmp")));
 }
 
 void PicturesFolder::index()

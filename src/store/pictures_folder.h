@@ -13,7 +13,7 @@
 /// - A screenshot is a file whose name, or the name of a folder on its way from the Pictures
 ///   folder, contains "screenshot" (any case), as screenshot tools name them.
 /// - A favourite carries an XMP rating (`xmp:Rating`) of 4 or 5, in the file or in a sidecar
-///   ("photo.jpg.xmp" or "photo.xmp") as photo managers keep it; read with exiv2, only for the
+///   ("photo.jpg.xmp" or "photo.xmp") as photo managers keep it; read with exiv2 (`xmpRating`), only for the
 ///   pictures of the day asked about.
 ///
 /// The folder is listed and dated once and the list kept for `indexSeconds`, so the thirty

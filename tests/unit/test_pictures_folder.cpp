@@ -158,4 +158,50 @@ TEST(PicturesFolderRating, ADamagedFileHasNoRating)
     EXPECT_FALSE(PicturesFolder::rating(dir.filePath(QStringLiteral("absent.jpg"))).has_value());
 }
 
+// A rating is a whole number, as photo managers write it; anything else is no rating.
+TEST_F(PicturesFolderTest, ARatingIsAWholeNumber)
+{
+    const struct
+    {
+        const char* written;
+        std::optional<int> read;
+    } cases[] = {
+        {"5", 5},    {"+4", 4},    {" 3 ", 3}, {"-1", -1}, // -1: rejected in the photo manager, no favourite
+        {"4.5", {}}, {"five", {}}, {"", {}},   {"4 stars", {}}, {"99999999999", {}},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("rated.xmp"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+                               "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                               "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                               "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+                               "xmp:Rating=\"%1\"/></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>\n")
+                    .arg(QLatin1String(c.written))
+                    .toUtf8());
+        f.close();
+        EXPECT_EQ(PicturesFolder::rating(path), c.read) << '"' << c.written << '"';
+    }
+}
+
+// The XMP reader (exiv2) is a module of the program's own, loaded the first time a rating is
+// wanted; which modules a process has loaded is only seen in a fresh one.
+TEST_F(PicturesFolderTest, TheRatingReaderIsLoadedOnlyWhenARatingIsWanted)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QString path = picture(QStringLiteral("starred.jpg"), nullptr, 5);
+    const auto readerLoaded = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/strandel-xmp.so");
+    };
+    EXPECT_EXIT(
+        {
+            const bool before = readerLoaded();
+            const std::optional<int> rating = PicturesFolder::rating(path);
+            std::exit(!before && rating == 5 && readerLoaded() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 } // namespace
