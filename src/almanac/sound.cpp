@@ -4,16 +4,11 @@
 #include "almanac/sound_synth.h"
 #include "store/config.h"
 
-#include <QAudioDevice>
-#include <QAudioSink>
-#include <QBuffer>
-#include <QCoreApplication>
-#include <QMediaDevices>
+#include "store/resources.h"
+
 #include <QRandomGenerator>
-#include <QTimer>
+#include <QThreadPool>
 #include <QtEndian>
-#include <algorithm>
-#include <chrono>
 
 namespace Sound {
 
@@ -22,7 +17,6 @@ namespace {
 std::optional<SoundClip> snapClip;
 std::vector<SoundClip> rustleClips;
 Player player;
-int live = 0;
 
 quint32 le32(const QByteArray& bytes, qsizetype at)
 {
@@ -34,37 +28,15 @@ quint16 le16(const QByteArray& bytes, qsizetype at)
     return qFromLittleEndian<quint16>(bytes.constData() + at);
 }
 
-// The default output: a stream of its own for every play, so sounds overlap freely. With no audio
-// device nothing is created at all, so nothing can wait on one.
+const QString outputModule = QStringLiteral("strandel-audio.so");
+
+// The default output, in the audio module; with no audio device it plays nothing and never waits.
+// Its stream shares the clip's bytes, so a clip may be forgotten while it plays.
 void speak(const SoundClip& clip, float volume)
 {
-    auto* app = QCoreApplication::instance();
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (!app || device.isNull() || !device.isFormatSupported(clip.format)) return;
-    auto* sink = new QAudioSink(device, clip.format, app);
-    ++live;
-    QObject::connect(sink, &QObject::destroyed, [] { --live; });
-    auto* source = new QBuffer(sink);
-    source->setData(clip.pcm); // shares the clip's bytes
-    source->open(QIODevice::ReadOnly);
-    sink->setVolume(std::clamp(static_cast<double>(volume), 0.0, 1.0));
-    sink->start(source);
-    if (sink->error() != QAudio::NoError || sink->state() == QAudio::StoppedState) {
-        qCDebug(lcAlmanac) << "a sound could not start on" << device.description() << "error"
-                           << sink->error();
-        sink->deleteLater();
-        return;
-    }
-    // The sink goes idle as soon as it has handed the last bytes to the sound server, well before
-    // they have been heard, and closing it then would cut the sound short. So it is kept for the
-    // length of the sound plus a generous allowance for the server's latency.
-    const qint64 ms = clip.format.durationForBytes(static_cast<qint32>(clip.pcm.size())) / 1000;
-    QTimer::singleShot(std::chrono::milliseconds(ms + 1500), sink, [sink] {
-        sink->stop();
-        sink->deleteLater();
-    });
-    // A sound cut off by the end of the program is closed while the sound server is still there.
-    QObject::connect(app, &QCoreApplication::aboutToQuit, sink, &QAudioSink::stop);
+    using Speak = void (*)(const QByteArray* pcm, int sampleRate, int channelCount, float volume);
+    static const auto output = reinterpret_cast<Speak>(moduleFunction(outputModule, "strandel_audio_play"));
+    if (output) output(&clip.pcm, clip.format.sampleRate, clip.format.channelCount, volume);
 }
 
 } // namespace
@@ -72,7 +44,7 @@ void speak(const SoundClip& clip, float volume)
 std::optional<SoundClip> SoundClip::fromWav(const QByteArray& wav)
 {
     if (wav.size() < 12 || !wav.startsWith("RIFF") || wav.mid(8, 4) != "WAVE") return std::nullopt;
-    std::optional<QAudioFormat> format;
+    std::optional<PcmFormat> format;
     for (qsizetype at = 12; at + 8 <= wav.size();) {
         const QByteArray id = wav.mid(at, 4);
         const qsizetype size = le32(wav, at + 4);
@@ -84,10 +56,7 @@ std::optional<SoundClip> SoundClip::fromWav(const QByteArray& wav)
             const int channels = le16(wav, body + 2);
             const auto rate = static_cast<int>(le32(wav, body + 4));
             if (channels < 1 || rate < 1) return std::nullopt;
-            format.emplace();
-            format->setChannelCount(channels);
-            format->setSampleRate(rate);
-            format->setSampleFormat(QAudioFormat::Int16);
+            format = PcmFormat{rate, channels};
         } else if (id == "data") {
             if (!format) return std::nullopt;
             const qsizetype frame = format->bytesPerFrame();
@@ -107,6 +76,12 @@ void load()
     for (std::uint64_t seed = 1; seed <= 3; ++seed) {
         if (auto clip = SoundClip::fromWav(wav(rustleSamples(seed)))) rustleClips.push_back(std::move(*clip));
     }
+}
+
+void prepareOutput()
+{
+    if (cfg().sounds)
+        QThreadPool::globalInstance()->start([] { moduleFunction(outputModule, "strandel_audio_play"); });
 }
 
 void unload()
@@ -154,7 +129,12 @@ void setPlayer(Player p)
 
 int playing()
 {
-    return live;
+    // Asked of the module only once it is loaded: a program that played nothing plays nothing.
+    using Playing = int (*)();
+    static Playing count = nullptr;
+    if (!count && moduleLoaded(outputModule))
+        count = reinterpret_cast<Playing>(moduleFunction(outputModule, "strandel_audio_playing"));
+    return count ? count() : 0;
 }
 
 } // namespace Sound

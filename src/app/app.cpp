@@ -164,6 +164,7 @@ void App::firstFramePainted()
     firstFrameEpochMs_ = double(QDateTime::currentMSecsSinceEpoch());
     StartTrace::mark(QStringLiteral("first frame painted (%1 photos)").arg(view->state().photos.size()));
     writeStatus();
+    Sound::prepareOutput();
     // Start-up leaves freed pages behind (the decoders' buffers, the cards rendered at density 2
     // before they were brought to the screen's): they go back once the string has settled.
     QTimer::singleShot(trimAfterStartMs, this, [this] { trimHeap(); });

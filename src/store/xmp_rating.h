@@ -7,12 +7,8 @@
 /// The XMP rating (`xmp:Rating`) in the picture file at `path`; none when it has none, when it
 /// is not a file exiv2 reads, or when the reader can't be loaded (that is logged once).
 ///
-/// The reader is exiv2, in a module of the program's own (`xmpModulePath`) that is loaded the
+/// The reader is exiv2, in a module of the program's own ("strandel-xmp.so") that is loaded the
 /// first time a rating is wanted: only "On this day" asks, for one day's pictures, and most
 /// runs never do, while exiv2 linked in would cost every run about 1.6 MB resident and its
 /// nineteen thousand relocations at start. Safe to call from any thread.
 std::optional<int> xmpRating(const QString& path);
-
-/// The reader module: beside the installed program (in its library folder), else where the
-/// build put it. Empty when neither is there.
-QString xmpModulePath();

@@ -2,12 +2,15 @@
 #include "almanac/sound_synth.h"
 #include "store/config.h"
 #include "store/defaults.h"
+#include "store/resources.h"
 
 #include <QAudioDevice>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMediaDevices>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -72,9 +75,8 @@ TEST_F(SoundPlayback, LoadMakesTheSnapAndThreeRustlesInSeedOrder)
     for (std::uint64_t seed = 1; seed <= 3; ++seed) {
         const Sound::SoundClip& clip = Sound::rustles()[seed - 1];
         EXPECT_EQ(clip.pcm, Sound::wav(Sound::rustleSamples(seed)).mid(44)) << "seed " << seed;
-        EXPECT_EQ(clip.format.sampleRate(), 44100);
-        EXPECT_EQ(clip.format.channelCount(), 1);
-        EXPECT_EQ(clip.format.sampleFormat(), QAudioFormat::Int16);
+        EXPECT_EQ(clip.format.sampleRate, 44100);
+        EXPECT_EQ(clip.format.channelCount, 1);
     }
 }
 
@@ -158,7 +160,7 @@ TEST(SoundClip, ReadsOnlySixteenBitPcmWav)
     const QByteArray good = Sound::wav(std::vector<float>(100, 0.5f), 22050);
     const auto clip = Sound::SoundClip::fromWav(good);
     ASSERT_TRUE(clip.has_value());
-    EXPECT_EQ(clip->format.sampleRate(), 22050);
+    EXPECT_EQ(clip->format.sampleRate, 22050);
     EXPECT_EQ(clip->pcm, good.mid(44));
 
     auto edited = [&good](int at, QByteArray bytes) {
@@ -211,4 +213,41 @@ TEST_F(SoundPlayback, DefaultOutputNeverBlocksAndCleansUp)
     }
     EXPECT_EQ(Sound::playing(), 0);
     EXPECT_TRUE(played.empty()) << "the recorder was replaced by the real output";
+    EXPECT_TRUE(moduleLoaded(QStringLiteral("strandel-audio.so"))) << "the output is the audio module";
+}
+
+// The audio output is a module loaded by the first sound that plays, not before, and not for a
+// sound the settings silence; which modules a process has loaded is only seen in a fresh one.
+TEST_F(SoundPlayback, TheAudioOutputIsLoadedByTheFirstSound)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto outputLoaded = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/strandel-audio.so");
+    };
+    EXPECT_EXIT(
+        {
+            Sound::setPlayer({});
+            setSettings(false, 1.0);
+            Sound::snap(1);
+            const bool whenSilenced = outputLoaded();
+            setSettings(true, 1.0);
+            const bool before = outputLoaded();
+            Sound::snap(1);
+            std::exit(!whenSilenced && !before && outputLoaded() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    // Made ready after the first frame, on a worker thread, unless sounds are off.
+    EXPECT_EXIT(
+        {
+            setSettings(false, 1.0);
+            Sound::prepareOutput();
+            QThreadPool::globalInstance()->waitForDone();
+            const bool whenSilenced = outputLoaded();
+            setSettings(true, 1.0);
+            Sound::prepareOutput();
+            QThreadPool::globalInstance()->waitForDone();
+            std::exit(!whenSilenced && outputLoaded() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
