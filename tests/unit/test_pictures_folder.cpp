@@ -38,7 +38,8 @@ protected:
         return path;
     }
 
-    void sidecar(const QString& path, int rating)
+    /// An XMP sidecar whose rating is written as `rating` says.
+    void sidecar(const QString& path, const QString& rating)
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -65,9 +66,9 @@ TEST_F(PicturesFolderTest, FindsThePicturesOfADayWithTheirMarks)
     picture(QStringLiteral("beach.jpg"), "2019:07:04 18:30:00", 5);
     picture(QStringLiteral("2019/trip/hill.jpg"), "2019:07:04 09:00:00", 3);
     const QString sided = picture(QStringLiteral("kept.jpg"), "2019:07:04 12:00:00");
-    sidecar(sided + QStringLiteral(".xmp"), 4);
+    sidecar(sided + QStringLiteral(".xmp"), QStringLiteral("4"));
     const QString plainSide = picture(QStringLiteral("other.jpg"), "2019:07:04 13:00:00");
-    sidecar(dir.filePath(QStringLiteral("other.xmp")), 5);
+    sidecar(dir.filePath(QStringLiteral("other.xmp")), QStringLiteral("5"));
     picture(QStringLiteral("Screenshots/desk.png.jpg"), "2019:07:04 10:00:00");
     picture(QStringLiteral("Screenshot from 2019-07-04.jpg"), "2019:07:04 11:00:00");
     picture(QStringLiteral("next-day.jpg"), "2019:07:05 00:00:00");
@@ -171,16 +172,7 @@ TEST_F(PicturesFolderTest, ARatingIsAWholeNumber)
     };
     for (const auto& c : cases) {
         const QString path = dir.filePath(QStringLiteral("rated.xmp"));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
-                               "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
-                               "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-                               "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
-                               "xmp:Rating=\"%1\"/></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>\n")
-                    .arg(QLatin1String(c.written))
-                    .toUtf8());
-        f.close();
+        sidecar(path, QLatin1String(c.written));
         EXPECT_EQ(PicturesFolder::rating(path), c.read) << '"' << c.written << '"';
     }
 }
