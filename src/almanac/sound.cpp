@@ -1,9 +1,7 @@
 #include "almanac/sound.h"
-#include "almanac/logging.h"
 
 #include "almanac/sound_synth.h"
 #include "store/config.h"
-
 #include "store/resources.h"
 
 #include <QRandomGenerator>
