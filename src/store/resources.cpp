@@ -44,9 +44,8 @@ QString moduleFile(const QString& fileName)
         if (installed.isFile()) return installed.absoluteFilePath();
     }
     const QString built = QStringLiteral(STRANDEL_MODULES_BUILT);
-    if (!built.isEmpty() && QFileInfo(built + QLatin1Char('/') + fileName).isFile())
-        return built + QLatin1Char('/') + fileName;
-    return {};
+    const QString inBuild = built + QLatin1Char('/') + fileName;
+    return !built.isEmpty() && QFileInfo(inBuild).isFile() ? inBuild : QString();
 }
 
 namespace {
@@ -65,9 +64,8 @@ bool moduleLoaded(const QString& fileName)
 void* moduleFunction(const QString& fileName, const char* symbol)
 {
     std::lock_guard guard(modulesLock);
-    auto& loaded = modules;
-    auto it = loaded.find(fileName);
-    if (it == loaded.end()) {
+    auto it = modules.find(fileName);
+    if (it == modules.end()) {
         const QString path = moduleFile(fileName);
         auto module = path.isEmpty() ? nullptr : std::make_shared<QLibrary>(path);
         if (!module)
@@ -77,7 +75,7 @@ void* moduleFunction(const QString& fileName, const char* symbol)
                                << "can't be loaded:" << module->errorString();
             module.reset();
         }
-        it = loaded.insert(fileName, module);
+        it = modules.insert(fileName, module);
     }
     if (!*it) return nullptr;
     void* found = reinterpret_cast<void*>((*it)->resolve(symbol));
