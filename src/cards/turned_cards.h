@@ -1,9 +1,9 @@
 #pragma once
 
+#include "cards/packed_image.h"
 #include "string/photo.h"
 
 #include <QHash>
-#include <QImage>
 #include <QPoint>
 #include <QSet>
 
@@ -15,7 +15,8 @@
 /// per step of its angle (see `angleStep`); a card at rest gets one image for its exact angle
 /// and place.
 ///
-/// The images are bounded by a byte budget. An image not used for `staleFrames` frames may make
+/// The images are packed (see `PackedImage`): a little over half the bytes of a plain image, and
+/// cheaper to copy. They are bounded by a byte budget. An image not used for `staleFrames` frames may make
 /// room for a new one; while every image is in use (twelve cards swinging through many angles)
 /// nothing is dropped, rather than remaking images that are dropped again before their next
 /// use. A card whose image has no room (or whose step is seen for the first time) is drawn into
@@ -27,8 +28,9 @@ public:
     /// Half a degree: a card's corner 200 points from its clip moves under a pixel and a half
     /// per step, while it swings.
     static constexpr double angleStep = 0.5;
-    /// 16 MB: 12 cards swinging through ±3° at the usual size and density 1.
-    static constexpr qint64 defaultBudget = qint64(16) << 20;
+    /// 12 MB of packed images: in a breeze of twelve cards at the usual size and density 1, a
+    /// card is served from an image as often as with 16 MB of plain ones.
+    static constexpr qint64 defaultBudget = qint64(12) << 20;
     /// Four seconds at 60 frames a second.
     static constexpr qint64 staleFrames = 240;
 
@@ -44,8 +46,8 @@ public:
     };
     struct Image
     {
-        QImage img;    ///< device pixels
-        QPoint corner; ///< where its top-left pixel lies from the clip's pixel
+        PackedImage img; ///< device pixels
+        QPoint corner;   ///< where its top-left pixel lies from the clip's pixel
     };
 
     explicit TurnedCards(qint64 budget = defaultBudget) : budget_(budget) {}

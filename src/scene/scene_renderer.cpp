@@ -203,7 +203,6 @@ bool SceneRenderer::drawTurned(QPainter& p, const Photo& ph, QPointF at, const Q
                              .translated(offset)
                              .toAlignedRect()
                              .adjusted(-1, -1, 1, 1);
-        const bool budgeted = keep && turned_.hasRoomFor(qint64(px.width()) * px.height() * 4);
         QImage img(px.size(), QImage::Format_ARGB32_Premultiplied);
         if (img.isNull()) return false;
         img.fill(Qt::transparent);
@@ -231,7 +230,8 @@ bool SceneRenderer::drawTurned(QPainter& p, const Photo& ph, QPointF at, const Q
         turned();
         drawClip(tp, clip);
         tp.end();
-        TurnedCards::Image image{std::move(img), px.topLeft()};
+        TurnedCards::Image image{PackedImage(img), px.topLeft()};
+        const bool budgeted = keep && turned_.hasRoomFor(image.img.sizeInBytes());
         made = budgeted ? turned_.store(key, std::move(image)) : turned_.keepSpare(key, std::move(image));
         if (!made) return false;
     }

@@ -57,15 +57,57 @@ void copyClipped(QPainter& p, QPoint at, const QImage& img, const DeviceClip& cl
     p.restore();
 }
 
-void fillClipped(QPainter& p, const std::vector<QRect>& boxes, QRgb color, const DeviceClip& clip)
+namespace {
+
+// The premultiplied image `p` paints on, when its pixels may be written straight: Qt's raster
+// engine draws at once, so the image holds every earlier layer by now. None when the painter
+// paints elsewhere, or clips in a way only Qt knows to the pixel.
+QImage* paintedImage(const QPainter& p, const DeviceClip& clip)
 {
+    if (clip.clipped && !clip.usable) return nullptr;
     QPaintDevice* device = p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr;
     auto* image = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
-    if (clip.clipped && !clip.usable) image = nullptr;
-    if (image && image->format() == QImage::Format_ARGB32_Premultiplied) {
-        // Qt's raster engine draws at once, so the image holds every earlier layer by now; the
-        // constant view of its bits does not make it copy itself.
-        uchar* bits = const_cast<uchar*>(image->constBits());
+    return image && image->format() == QImage::Format_ARGB32_Premultiplied ? image : nullptr;
+}
+
+// The image's bits, without making it copy itself (its constant view does not detach it).
+uchar* bitsOf(QImage& image)
+{
+    return const_cast<uchar*>(image.constBits());
+}
+
+} // namespace
+
+void copyClipped(QPainter& p, QPoint at, const PackedImage& img, const DeviceClip& clip)
+{
+    // Laid over as source over at full opacity: any other painter state goes through Qt.
+    QImage* image = p.opacity() == 1 && p.compositionMode() == QPainter::CompositionMode_SourceOver
+                        ? paintedImage(p, clip)
+                        : nullptr;
+    if (!image) {
+        copyClipped(p, at, img.unpacked(), clip);
+        return;
+    }
+    uchar* bits = bitsOf(*image);
+    const qsizetype stride = image->bytesPerLine();
+    const QRect whole(QPoint(0, 0), image->size());
+    if (!clip.clipped) {
+        img.drawOnto(bits, stride, at, whole);
+        return;
+    }
+    // The clip's boxes (sorted by rows) that the image reaches.
+    const QRect box = QRect(at, img.size()) & whole;
+    for (const QRect& c : clip.region) {
+        if (c.top() > box.bottom()) break;
+        img.drawOnto(bits, stride, at, c & box);
+    }
+}
+
+void fillClipped(QPainter& p, const std::vector<QRect>& boxes, QRgb color, const DeviceClip& clip)
+{
+    QImage* image = paintedImage(p, clip);
+    if (image) {
+        uchar* bits = bitsOf(*image);
         const qsizetype stride = image->bytesPerLine();
         const QRect whole(QPoint(0, 0), image->size());
         auto write = [&](const QRect& r) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cards/packed_image.h"
+
 #include <QHash>
 #include <QImage>
 #include <QPainter>
@@ -37,6 +39,10 @@ struct DeviceClip
 /// Copies `img` (device pixels) with its top left at `at` (device pixels, `p` unturned): within
 /// `clip` box by box when it is usable, else through Qt's clip.
 void copyClipped(QPainter& p, QPoint at, const QImage& img, const DeviceClip& clip);
+
+/// The same for a packed image (a turned card): laid straight over the image `p` paints on when
+/// it can (one premultiplied image, a usable clip or none), else unpacked and drawn through Qt.
+void copyClipped(QPainter& p, QPoint at, const PackedImage& img, const DeviceClip& clip);
 
 /// Writes `color` (premultiplied) over the boxes (device pixels, not overlapping) where `clip`
 /// lets it, as CompositionMode_Source would: straight into the image `p` paints on when it can

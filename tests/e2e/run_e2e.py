@@ -32,6 +32,22 @@ def all_tests(suite):
             yield item
 
 
+class TimedResult(unittest.TextTestResult):
+    """Notes how long each test took, set-up and clean-up included."""
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.times = []
+
+    def startTest(self, test):
+        self._began = time.monotonic()
+        super().startTest(test)
+
+    def stopTest(self, test):
+        super().stopTest(test)
+        self.times.append((time.monotonic() - self._began, test.id()))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -61,12 +77,16 @@ def main():
         suite = unittest.TestSuite(tests[index - 1::count])
 
     started = time.monotonic()
-    result = unittest.TextTestRunner(stream=sys.stdout, verbosity=2 if args.verbose else 1).run(suite)
+    result = unittest.TextTestRunner(stream=sys.stdout, verbosity=2 if args.verbose else 1,
+                                     resultclass=TimedResult).run(suite)
     failed = len(result.failures) + len(result.errors) + len(result.unexpectedSuccesses)
     skipped = len(result.skipped)
     passed = result.testsRun - failed - skipped - len(result.expectedFailures)
     for test, reason in result.skipped:
         print("skipped %s: %s" % (test.id(), reason))
+    # The slowest tests first: where the suite's time goes.
+    for took, name in sorted(result.times, reverse=True):
+        print("%6.1f s  %s" % (took, name))
     print("e2e took %.1f s" % (time.monotonic() - started))
     summary = "%d passed, %d failed" % (passed, failed)
     if skipped:

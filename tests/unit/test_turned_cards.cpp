@@ -6,12 +6,12 @@
 
 namespace {
 
-// 64 × 64 × 4 bytes: 16 kB an image.
+// 64 rows of 64 opaque pixels: 16 kB an image, and its rows' starts and runs.
 TurnedCards::Image image()
 {
     QImage img(64, 64, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::white);
-    return {img, QPoint(-32, -10)};
+    return {PackedImage(img), QPoint(-32, -10)};
 }
 
 TurnedCards::Key key(const PhotoId& id, qint64 turn)
@@ -19,7 +19,7 @@ TurnedCards::Key key(const PhotoId& id, qint64 turn)
     return {id, false, 1, turn, 0, 0};
 }
 
-constexpr qint64 oneImage = 64 * 64 * 4;
+constexpr qint64 oneImage = 64 * 64 * 4 + 64 * (12 + 2);
 
 TEST(TurnedCards, CountsHitsAndMissesAndKeepsWhatItStores)
 {

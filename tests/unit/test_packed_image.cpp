@@ -1,0 +1,191 @@
+#include "cards/packed_image.h"
+
+#include <QPainter>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// A card as the scene turns one: a soft black shadow, an opaque card with a picture, turned a
+// few degrees with smooth edges, and a translucent coloured clip over its top edge.
+QImage turnedCard()
+{
+    QImage img(150, 180, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(75, 20);
+    p.rotate(-3.5);
+    for (int k = 12; k > 0; --k)
+        p.fillRect(QRectF(-50 - k, 5 - k / 2.0, 100 + 2 * k, 140 + 2 * k), QColor(0, 0, 0, 6));
+    p.fillRect(QRectF(-50, 0, 100, 140), QColor(250, 248, 240));
+    QLinearGradient picture(-42, 8, 42, 100);
+    picture.setColorAt(0, QColor(40, 90, 200));
+    picture.setColorAt(1, QColor(220, 120, 30));
+    p.fillRect(QRectF(-42, 8, 84, 92), picture);
+    p.setBrush(QColor(190, 140, 80, 200));
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(-6, -14, 12, 26), 3, 3);
+    return img;
+}
+
+// Premultiplied noise: every kind of pixel, in runs of one or two.
+QImage noise(int w, int h, quint32 seed)
+{
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    QRandomGenerator rng(seed);
+    constexpr int alphas[] = {0, 0, 255, 255, 1, 128, 254};
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const quint32 pick = rng.bounded(8);
+            const int a = pick < 7 ? alphas[pick] : int(rng.bounded(256));
+            const bool black = rng.bounded(3) == 0;
+            auto c = [&] { return black ? 0 : int(rng.bounded(a + 1)); };
+            line[x] = qRgba(c(), c(), c(), a);
+        }
+    }
+    return img;
+}
+
+// What the scene lays cards over: the string's band, partly opaque, partly translucent.
+QImage backdrop(quint32 seed)
+{
+    return noise(220, 240, seed);
+}
+
+QImage drawnByQt(const QImage& under, const QImage& img, QPoint at, const std::vector<QRect>& clips)
+{
+    QImage out = under.copy();
+    QPainter p(&out);
+    if (!clips.empty()) {
+        QRegion region;
+        for (const QRect& c : clips)
+            region += c;
+        p.setClipRegion(region);
+    }
+    p.drawImage(at, img);
+    return out;
+}
+
+QImage drawnPacked(const QImage& under, const PackedImage& packed, QPoint at, const std::vector<QRect>& clips)
+{
+    QImage out = under.copy();
+    if (clips.empty()) packed.drawOnto(out, at, out.rect());
+    for (const QRect& c : clips)
+        packed.drawOnto(out, at, c);
+    return out;
+}
+
+// The first pixel that differs, for the failure message.
+QString firstDifference(const QImage& a, const QImage& b)
+{
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return QStringLiteral("(%1,%2): %3 vs %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(a.pixel(x, y), 8, 16, QChar('0'))
+                    .arg(b.pixel(x, y), 8, 16, QChar('0'));
+    return {};
+}
+
+TEST(PackedImage, KeepsTheImageItWasPackedFrom)
+{
+    for (const QImage& img :
+         {turnedCard(), noise(97, 31, 7), QImage(40, 3, QImage::Format_ARGB32_Premultiplied)}) {
+        QImage source = img;
+        if (source.width() == 40) source.fill(Qt::transparent);
+        const PackedImage packed(source);
+        EXPECT_EQ(packed.size(), source.size());
+        EXPECT_EQ(packed.unpacked(), source) << firstDifference(packed.unpacked(), source).toStdString();
+    }
+    // Another format is converted first.
+    QImage straight(30, 20, QImage::Format_ARGB32);
+    straight.fill(QColor(200, 100, 50, 128));
+    EXPECT_EQ(PackedImage(straight).unpacked(),
+              straight.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    EXPECT_TRUE(PackedImage(QImage()).isNull());
+    EXPECT_TRUE(PackedImage().unpacked().isNull());
+}
+
+TEST(PackedImage, TransparencyCostsNothingAndShadowAByteAPixel)
+{
+    // 100 rows of 120 pixels: each row costs its start (12 bytes) and a run's header (2).
+    constexpr qint64 rows = 100 * (12 + 2), pixels = 120 * 100;
+    const struct
+    {
+        const char* name;
+        QRgb fill;
+        qint64 bytes;
+    } cases[] = {
+        {"transparent", 0, rows},
+        {"shadow", qRgba(0, 0, 0, 90), rows + pixels},
+        {"opaque", qRgb(200, 180, 20), rows + 4 * pixels},
+        {"translucent colour", qRgba(60, 0, 0, 90), rows + 4 * pixels},
+    };
+    for (const auto& c : cases) {
+        QImage img(120, 100, QImage::Format_ARGB32_Premultiplied);
+        img.fill(c.fill);
+        EXPECT_EQ(PackedImage(img).sizeInBytes(), c.bytes) << c.name;
+    }
+    // A turned card is about half transparent corners and shadow.
+    const QImage card = turnedCard();
+    EXPECT_LT(PackedImage(card).sizeInBytes(), card.sizeInBytes() * 7 / 10);
+}
+
+// Laid over anything, through any clip, it gives what Qt gives for the unpacked image.
+TEST(PackedImage, DrawsWhatQPainterDrawsToTheBit)
+{
+    struct Case
+    {
+        const char* name;
+        QPoint at;
+        std::vector<QRect> clips;
+    };
+    const std::vector<Case> cases = {
+        {"whole, inside", {30, 25}, {}},
+        {"hanging over the top-left corner", {-40, -60}, {}},
+        {"hanging over the bottom-right corner", {120, 150}, {}},
+        {"one box cutting through runs", {30, 25}, {QRect(61, 40, 57, 90)}},
+        {"a frame's region of several boxes",
+         {10, 5},
+         {QRect(0, 0, 220, 30), QRect(40, 30, 13, 100), QRect(90, 60, 100, 3), QRect(150, 130, 70, 110)}},
+        {"single pixels and columns",
+         {20, 20},
+         {QRect(75, 90, 1, 1), QRect(100, 20, 1, 200), QRect(20, 77, 200, 1)}},
+        {"a box that misses it", {20, 20}, {QRect(0, 0, 10, 10)}},
+    };
+    const std::vector<std::pair<const char*, QImage>> images = {{"turned card", turnedCard()},
+                                                                {"noise", noise(150, 170, 11)}};
+    for (const auto& [what, img] : images) {
+        const PackedImage packed(img);
+        for (const Case& c : cases) {
+            const QImage under = backdrop(quint32(c.at.x() * 31 + c.at.y()));
+            const QImage qt = drawnByQt(under, img, c.at, c.clips);
+            const QImage ours = drawnPacked(under, packed, c.at, c.clips);
+            EXPECT_EQ(ours, qt) << what << ", " << c.name << ": " << firstDifference(ours, qt).toStdString();
+        }
+    }
+}
+
+TEST(PackedImage, RowsLongerThanARunAreSplit)
+{
+    // Runs are at most 16383 pixels: a wider row of one kind takes several.
+    QImage wide(40000, 2, QImage::Format_ARGB32_Premultiplied);
+    wide.fill(QColor(10, 20, 30));
+    for (int x = 0; x < wide.width(); x += 3)
+        wide.setPixel(x, 1, qRgba(0, 0, 0, x % 200 + 20));
+    const PackedImage packed(wide);
+    EXPECT_EQ(packed.unpacked(), wide);
+    QImage under(40010, 2, QImage::Format_ARGB32_Premultiplied);
+    under.fill(QColor(200, 0, 0, 255));
+    const QRect clip(16380, 0, 20000, 2);
+    EXPECT_EQ(drawnPacked(under, packed, QPoint(5, 0), {clip}), drawnByQt(under, wide, QPoint(5, 0), {clip}));
+}
+
+} // namespace
