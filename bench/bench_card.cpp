@@ -2,12 +2,16 @@
 // key changes (each fortieth of development, an edit, a turn-over). Run: build/bench/strandel_bench
 #include "cards/card_render.h"
 #include "cards/fonts.h"
+#include "cards/packed_image.h"
+#include "scene/sprites.h"
 #include "string/photo.h"
 
 #include <benchmark/benchmark.h>
 
 #include "bench_app.h"
 #include <QImage>
+#include <QPainter>
+#include <QTransform>
 
 namespace {
 
@@ -59,3 +63,61 @@ void BM_Shadow(benchmark::State& state)
 BENCHMARK(BM_Shadow)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// A card as a swing turns it (3.5°, density 1, with its shadow), and what the turned cards do
+// with it: turn it (once a step, on a miss), pack it (once, when it is kept), and copy it onto
+// a frame, packed or as a plain image through QPainter (every frame it moves).
+void BM_TurnedCard(benchmark::State& state)
+{
+    ensureApplication();
+    PhotoRecord rec;
+    rec.caption = QStringLiteral("Chai o'clock");
+    Photo photo(rec, stringPicture());
+    const QImage card = *withShadow(*renderCard(photo, 144, photo.thumb, false, 1, false, 1), 1);
+    auto turn = [&] {
+        QTransform t;
+        t.rotate(-3.5);
+        const QRect px = t.mapRect(QRectF(card.rect())).toAlignedRect().adjusted(-1, -1, 1, 1);
+        QImage img(px.size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.translate(-px.topLeft());
+        p.rotate(-3.5);
+        p.drawImage(0, 0, card);
+        return img;
+    };
+    const QImage turned = turn();
+    const PackedImage packed(turned);
+    QImage frame(400, 400, QImage::Format_ARGB32_Premultiplied);
+    frame.fill(qRgba(40, 30, 20, 120));
+    // As in a window's frame: clipped to the region it repaints.
+    DeviceClip clip;
+    clip.clipped = clip.usable = true;
+    clip.region = QRegion(frame.rect());
+    for (auto _ : state) {
+        switch (state.range(0)) {
+        case 0:
+            benchmark::DoNotOptimize(turn());
+            break;
+        case 1:
+            benchmark::DoNotOptimize(PackedImage(turned));
+            break;
+        case 2: {
+            QPainter p(&frame);
+            copyClipped(p, QPoint(20, 20), packed, clip);
+            break;
+        }
+        case 3: {
+            QPainter p(&frame);
+            copyClipped(p, QPoint(20, 20), turned, clip);
+            break;
+        }
+        }
+        benchmark::DoNotOptimize(frame.bits());
+    }
+    state.counters["pixels"] = double(turned.width()) * turned.height();
+    state.counters["packed_share"] = double(packed.sizeInBytes()) / double(turned.sizeInBytes());
+}
+// Turn, pack, copy packed, copy plain.
+BENCHMARK(BM_TurnedCard)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);

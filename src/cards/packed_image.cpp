@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -34,10 +37,74 @@ inline QRgb over(QRgb s, QRgb d)
     return s + byteMul(d, 255 - qAlpha(s));
 }
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define STRANDEL_AVX2 1
+// Eight pixels at a time, where the processor has AVX2 (as Qt's own blending does).
+
+// x × a / 255 in sixteen 16-bit lanes, rounded as byteMul.
+__attribute__((target("avx2"))) inline __m256i byteMul16(__m256i x, __m256i a, __m256i half)
+{
+    const __m256i t = _mm256_mullo_epi16(x, a);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), half), 8);
+}
+
+// Eight premultiplied pixels `src` over the eight at `d`.
+__attribute__((target("avx2"))) inline void over8(QRgb* d, __m256i src)
+{
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255),
+                  half = _mm256_set1_epi16(0x80);
+    // Each pixel's alpha in the four 16-bit lanes of its channels, for the low and the high
+    // two pixels of each 128-bit half (as the unpacking below splits them).
+    const __m256i lowAlphas = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, //
+                                               3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    const __m256i highAlphas =
+        _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11, -1, 11, -1, 11,
+                         -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
+    const __m256i lo = _mm256_sub_epi16(full, _mm256_shuffle_epi8(src, lowAlphas));
+    const __m256i hi = _mm256_sub_epi16(full, _mm256_shuffle_epi8(src, highAlphas));
+    const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+    const __m256i under = _mm256_packus_epi16(byteMul16(_mm256_unpacklo_epi8(dst, zero), lo, half),
+                                              byteMul16(_mm256_unpackhi_epi8(dst, zero), hi, half));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_add_epi32(src, under));
+}
+
+__attribute__((target("avx2"))) int shadowOverAvx2(QRgb* d, const quint8* a, int n)
+{
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        long long eight;
+        std::memcpy(&eight, a + k, sizeof eight);
+        const __m256i alpha = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(eight));
+        over8(d + k, _mm256_slli_epi32(alpha, 24));
+    }
+    return k;
+}
+
+__attribute__((target("avx2"))) int blendOverAvx2(QRgb* d, const QRgb* s, int n)
+{
+    const __m256i alphaMask = _mm256_set1_epi32(int(0xff000000u));
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + k));
+        const __m256i alpha = _mm256_and_si256(src, alphaMask);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaMask)) == -1)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + k), src);
+        else if (!_mm256_testz_si256(src, src))
+            over8(d + k, src);
+    }
+    return k;
+}
+
+bool hasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 // A shadow's pixels of alpha `a` over `d`: black at that alpha, source over.
 void shadowOver(QRgb* d, const quint8* a, int n)
 {
     int k = 0;
+#if defined(STRANDEL_AVX2)
+    if (hasAvx2) k = shadowOverAvx2(d, a, n);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), half = _mm_set1_epi16(0x80);
     for (; k + 4 <= n; k += 4) {
@@ -62,6 +129,9 @@ void shadowOver(QRgb* d, const quint8* a, int n)
 void blendOver(QRgb* d, const QRgb* s, int n)
 {
     int k = 0;
+#if defined(STRANDEL_AVX2)
+    if (hasAvx2) k = blendOverAvx2(d, s, n);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), half = _mm_set1_epi16(0x80);
     const __m128i alphaMask = _mm_set1_epi32(int(0xff000000u));
@@ -89,6 +159,82 @@ void blendOver(QRgb* d, const QRgb* s, int n)
 
 } // namespace
 
+bool PackedImage::useAvx2(bool on)
+{
+#if defined(STRANDEL_AVX2)
+    hasAvx2 = on && __builtin_cpu_supports("avx2");
+    return hasAvx2;
+#else
+    Q_UNUSED(on);
+    return false;
+#endif
+}
+
+PackedImage::Kind PackedImage::kindOf(QRgb c)
+{
+    // A pixel that is not wholly zero stays in a blended run even at alpha 0: drawn over, it
+    // still adds its colour, and so must it here.
+    if (c == 0) return clear;
+    if (c >= 0xff000000u) return opaque;
+    return (c & 0x00ffffffu) == 0 ? shadow : blend;
+}
+
+#if defined(STRANDEL_AVX2)
+// Eight pixels at a time: the first pixel from `x` on whose group of eight is not all of `kind`.
+__attribute__((target("avx2"))) int sameKindAvx2(const QRgb* line, int x, int limit, int kind)
+{
+    const __m256i zero = _mm256_setzero_si256(), alphaMask = _mm256_set1_epi32(int(0xff000000u));
+    const __m256i colourMask = _mm256_set1_epi32(0x00ffffff);
+    for (; x + 8 <= limit; x += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + x));
+        bool same = false;
+        if (kind == 0) {
+            same = _mm256_testz_si256(v, v);
+        } else if (kind == 2) {
+            same = _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(v, alphaMask), alphaMask)) == -1;
+        } else if (kind == 1) {
+            const int isZero = _mm256_movemask_epi8(_mm256_cmpeq_epi32(v, zero));
+            const int isOpaque =
+                _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(v, alphaMask), alphaMask));
+            same = _mm256_testz_si256(v, colourMask) && isZero == 0 && isOpaque == 0;
+        }
+        if (!same) break;
+    }
+    return x;
+}
+#endif
+
+int PackedImage::sameKindUntil(const QRgb* line, int x, int limit, Kind kind)
+{
+    static_assert(clear == 0 && shadow == 1 && opaque == 2);
+#if defined(STRANDEL_AVX2)
+    if (hasAvx2) x = sameKindAvx2(line, x, limit, kind);
+#endif
+#if defined(__SSE2__)
+    // Four pixels at a time while all four are of the run's kind: a turned card's rows are a few
+    // long runs (transparent, shadow, card, shadow, transparent), and telling each pixel's kind
+    // alone took most of the time of packing.
+    const __m128i zero = _mm_setzero_si128(), alphaMask = _mm_set1_epi32(int(0xff000000u));
+    const __m128i colourMask = _mm_set1_epi32(0x00ffffff);
+    for (; x + 4 <= limit; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
+        const int isZero = _mm_movemask_epi8(_mm_cmpeq_epi32(v, zero));
+        const int isOpaque = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, alphaMask), alphaMask));
+        const int isBlack = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, colourMask), zero));
+        const bool same = kind == clear    ? isZero == 0xffff
+                          : kind == opaque ? isOpaque == 0xffff
+                          : kind == shadow ? (isBlack == 0xffff && isZero == 0 && isOpaque == 0)
+                                           : false;
+        if (!same) break;
+    }
+#else
+    Q_UNUSED(line);
+    Q_UNUSED(limit);
+    Q_UNUSED(kind);
+#endif
+    return x;
+}
+
 PackedImage::PackedImage(const QImage& source)
 {
     if (source.isNull()) return;
@@ -99,13 +245,6 @@ PackedImage::PackedImage(const QImage& source)
     width_ = img.width();
     height_ = img.height();
 
-    // The kind of run a pixel belongs in. A pixel that is not wholly zero stays in a blended
-    // run even at alpha 0: drawn over, it still adds its colour, and so must it here.
-    auto kindOf = [](QRgb c) {
-        if (c == 0) return clear;
-        if (c >= 0xff000000u) return opaque;
-        return (c & 0x00ffffffu) == 0 ? shadow : blend;
-    };
     // The runs first, and how many alphas and pixels they hold, so that those are allocated
     // once at their size; a turned card has a handful of runs a row.
     rows_.resize(size_t(height_));
@@ -117,7 +256,7 @@ PackedImage::PackedImage(const QImage& source)
         for (int x = 0; x < width_;) {
             const Kind kind = kindOf(line[x]);
             const int limit = std::min(width_, x + longestRun);
-            int end = x + 1;
+            int end = sameKindUntil(line, x + 1, limit, kind);
             while (end < limit && kindOf(line[end]) == kind)
                 ++end;
             runs_.push_back(quint16(kind << kindShift | (end - x)));
@@ -138,7 +277,20 @@ PackedImage::PackedImage(const QImage& source)
             const Kind kind = Kind(*run >> kindShift);
             const int n = *run & longestRun;
             if (kind == shadow) {
-                for (int k = 0; k < n; ++k)
+                int k = 0;
+#if defined(__SSE2__)
+                // Sixteen alphas at a time: each pixel's top byte, packed down to bytes.
+                for (; k + 16 <= n; k += 16) {
+                    auto top = [&](int at) {
+                        return _mm_srli_epi32(
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x + k + at)), 24);
+                    };
+                    const __m128i words = _mm_packs_epi32(top(0), top(4)),
+                                  more = _mm_packs_epi32(top(8), top(12));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha + k), _mm_packus_epi16(words, more));
+                }
+#endif
+                for (; k < n; ++k)
                     alpha[k] = quint8(line[x + k] >> 24);
                 alpha += n;
             } else if (kind != clear) {
@@ -179,13 +331,26 @@ void PackedImage::drawOnto(uchar* bits, qsizetype bytesPerLine, QPoint at, const
                 case clear:
                     break;
                 case shadow:
-                    shadowOver(line + (from - left), alpha + skip, to - from);
+                    if (to - from < 8) // the few pixels at a turned card's edge: not worth a call
+                        for (int k = from; k < to; ++k) {
+                            const quint32 a = alpha[k - from + skip];
+                            QRgb& d = line[k - left];
+                            d = QRgb(a << 24) + byteMul(d, 255 - a);
+                        }
+                    else
+                        shadowOver(line + (from - left), alpha + skip, to - from);
                     break;
                 case opaque:
                     std::memcpy(line + (from - left), pixel + skip, size_t(to - from) * sizeof(QRgb));
                     break;
                 case blend:
-                    blendOver(line + (from - left), pixel + skip, to - from);
+                    if (to - from < 8)
+                        for (int k = from; k < to; ++k) {
+                            QRgb& d = line[k - left];
+                            d = over(pixel[k - from + skip], d);
+                        }
+                    else
+                        blendOver(line + (from - left), pixel + skip, to - from);
                     break;
                 }
             }

@@ -38,12 +38,22 @@ public:
     /// The image it was packed from, as premultiplied ARGB32.
     QImage unpacked() const;
 
+    /// Whether packing and copying use AVX2 (eight pixels at a time) where the processor has
+    /// it, as they do from the start, or SSE2 (four); for tests of both. Returns whether AVX2
+    /// is used now.
+    static bool useAvx2(bool on);
+
 private:
     /// What a run of a row holds. A run's header is its kind in the top two bits and its
     /// length in the other fourteen.
     enum Kind : quint16 { clear = 0, shadow = 1, opaque = 2, blend = 3 };
     static constexpr int kindShift = 14;
     static constexpr int longestRun = (1 << kindShift) - 1;
+    /// The kind of run a premultiplied pixel belongs in.
+    static Kind kindOf(QRgb c);
+    /// The first pixel from `x` on, before `limit`, that may not be of `kind`: a step on from
+    /// `x` over pixels known to be of it (the rest are told one by one).
+    static int sameKindUntil(const QRgb* line, int x, int limit, Kind kind);
     /// Where a row's runs, alphas and pixels begin.
     struct Row
     {

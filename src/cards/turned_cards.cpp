@@ -32,15 +32,15 @@ bool TurnedCards::hasRoomFor(qint64 bytes) const
     qint64 free = budget_ - bytes_;
     for (auto it = used_.rbegin(); it != used_.rend() && free < bytes; ++it) {
         if (frame_ - it->lastUsed < staleFrames) break;
-        free += it->image.img.sizeInBytes();
+        free += it->image.sizeInBytes();
     }
     return free >= bytes;
 }
 
 const TurnedCards::Image* TurnedCards::store(const Key& key, Image image)
 {
-    const qint64 size = image.img.sizeInBytes();
-    if (image.img.isNull() || !hasRoomFor(size)) return nullptr;
+    const qint64 size = image.sizeInBytes();
+    if (image.isNull() || !hasRoomFor(size)) return nullptr;
     if (const auto old = index_.constFind(key); old != index_.constEnd()) drop(*old);
     while (bytes_ + size > budget_)
         drop(std::prev(used_.end()));
@@ -52,7 +52,7 @@ const TurnedCards::Image* TurnedCards::store(const Key& key, Image image)
 
 const TurnedCards::Image* TurnedCards::keepSpare(const Key& key, Image image)
 {
-    if (image.img.isNull()) return nullptr;
+    if (image.isNull()) return nullptr;
     Slot& spare = spares_[key.id];
     spare = Slot{key, std::move(image), frame_};
     return &spare.image;
@@ -62,7 +62,7 @@ qint64 TurnedCards::spareBytes() const
 {
     qint64 bytes = 0;
     for (const Slot& spare : spares_)
-        bytes += spare.image.img.sizeInBytes();
+        bytes += spare.image.sizeInBytes();
     return bytes;
 }
 
@@ -92,7 +92,7 @@ void TurnedCards::keepLastFrameOnly()
 
 void TurnedCards::drop(std::list<Slot>::iterator it)
 {
-    bytes_ -= it->image.img.sizeInBytes();
+    bytes_ -= it->image.sizeInBytes();
     index_.remove(it->key);
     used_.erase(it);
 }

@@ -15,13 +15,13 @@
 /// per step of its angle (see `angleStep`); a card at rest gets one image for its exact angle
 /// and place.
 ///
-/// The images are packed (see `PackedImage`): a little over half the bytes of a plain image, and
-/// cheaper to copy. They are bounded by a byte budget. An image not used for `staleFrames` frames may make
-/// room for a new one; while every image is in use (twelve cards swinging through many angles)
-/// nothing is dropped, rather than remaking images that are dropped again before their next
-/// use. A card whose image has no room (or whose step is seen for the first time) is drawn into
-/// a spare image of its own beside the budget, one per card: a card swinging slowly stays at a
-/// step for a few frames, and those after the first copy the spare.
+/// The images kept are packed (see `PackedImage`): a little over half the bytes of a plain image,
+/// and cheaper to copy. They are bounded by a byte budget. An image not used for `staleFrames` frames may
+/// make room for a new one; while every image is in use (twelve cards swinging through many angles) nothing
+/// is dropped, rather than remaking images that are dropped again before their next use. A card whose image
+/// has no room (or whose step is seen for the first time) is drawn into a spare image of its own beside the
+/// budget, one per card: a card swinging slowly stays at a step for a few frames, and those after the first
+/// copy the spare.
 class TurnedCards
 {
 public:
@@ -44,10 +44,16 @@ public:
         qint64 look = 0;   ///< the clip's style and the pixel density
         bool operator==(const Key&) const = default;
     };
+    /// Device pixels: packed when kept within the budget, as drawn when kept as a spare (made
+    /// for a frame or two, it is not worth packing).
     struct Image
     {
-        PackedImage img; ///< device pixels
-        QPoint corner;   ///< where its top-left pixel lies from the clip's pixel
+        PackedImage packed;
+        QImage plain;
+        QPoint corner; ///< where its top-left pixel lies from the clip's pixel
+
+        bool isNull() const { return packed.isNull() && plain.isNull(); }
+        qint64 sizeInBytes() const { return packed.sizeInBytes() + plain.sizeInBytes(); }
     };
 
     explicit TurnedCards(qint64 budget = defaultBudget) : budget_(budget) {}

@@ -230,12 +230,23 @@ bool SceneRenderer::drawTurned(QPainter& p, const Photo& ph, QPointF at, const Q
         turned();
         drawClip(tp, clip);
         tp.end();
-        TurnedCards::Image image{PackedImage(img), px.topLeft()};
-        const bool budgeted = keep && turned_.hasRoomFor(image.img.sizeInBytes());
-        made = budgeted ? turned_.store(key, std::move(image)) : turned_.keepSpare(key, std::move(image));
+        // Packed only when it may be kept: a turned card packs to well under three quarters of
+        // its pixels' bytes.
+        TurnedCards::Image image{{}, {}, px.topLeft()};
+        if (keep && turned_.hasRoomFor(img.sizeInBytes() * 3 / 4)) image.packed = PackedImage(img);
+        if (!image.packed.isNull() && turned_.hasRoomFor(image.packed.sizeInBytes())) {
+            made = turned_.store(key, std::move(image));
+        } else {
+            image.packed = {};
+            image.plain = std::move(img);
+            made = turned_.keepSpare(key, std::move(image));
+        }
         if (!made) return false;
     }
-    copyClipped(p, whole + made->corner, made->img, clip_);
+    if (!made->packed.isNull())
+        copyClipped(p, whole + made->corner, made->packed, clip_);
+    else
+        copyClipped(p, whole + made->corner, made->plain, clip_);
     drewStepped_ = drewStepped_ || !still;
     return true;
 }

@@ -3,16 +3,21 @@
 (", N skipped" when some were). Exits non-zero when any test failed.
 
     /usr/bin/python3 tests/e2e/run_e2e.py [--program BUILD/src/strandel] [--tools BUILD/tests/e2e/tools]
-                                         [-k PATTERN] [--shard I/N] [-v]
+                                         [-k PATTERN] [--jobs N] [--times FILE] [-v]
 
-With --shard I/N only every N-th test from the I-th on (in name order) runs, so that N runs in
-parallel, each in its own headless session, share the suite.
+With --jobs N, N tests run at a time, each in its own headless session: the tests mostly wait
+for the program, so three take little more than the time of one. Each worker takes the next test
+as it finishes one, the slowest first when --times names a file of earlier runs' times (the run
+writes it anew), else in name order. The slowest tests and their times are printed at the end.
 
 Tests that need the program skip when --program is not given; tests of the desktop services skip
 when the tools (platform_probe, click_recorder, shape_query) cannot be found.
 """
 
 import argparse
+import io
+import json
+import multiprocessing
 import os
 import sys
 import time
@@ -32,20 +37,37 @@ def all_tests(suite):
             yield item
 
 
-class TimedResult(unittest.TextTestResult):
-    """Notes how long each test took, set-up and clean-up included."""
+def run_one(test_id, verbosity):
+    """Runs one test; returns (outcome, seconds, report, skip reason)."""
+    stream = io.StringIO()
+    began = time.monotonic()
+    suite = unittest.TestLoader().loadTestsFromName(test_id)
+    result = unittest.TextTestRunner(stream=stream, verbosity=verbosity).run(suite)
+    took = time.monotonic() - began
+    if result.failures or result.errors or result.unexpectedSuccesses:
+        outcome = "failed"
+    elif result.skipped:
+        outcome = "skipped"
+    else:
+        outcome = "passed"
+    reason = result.skipped[0][1] if result.skipped else ""
+    return outcome, took, stream.getvalue(), reason
 
-    def __init__(self, *args, **kwargs):
-        super().__init__(*args, **kwargs)
-        self.times = []
 
-    def startTest(self, test):
-        self._began = time.monotonic()
-        super().startTest(test)
+def worker(tasks, results, verbosity):
+    for test_id in iter(tasks.get, None):
+        try:
+            results.put((test_id,) + run_one(test_id, verbosity))
+        except Exception as e:  # a test that cannot even be loaded is a failure, not a hang
+            results.put((test_id, "failed", 0.0, "%s: %r\n" % (test_id, e), ""))
 
-    def stopTest(self, test):
-        super().stopTest(test)
-        self.times.append((time.monotonic() - self._began, test.id()))
+
+def read_times(path):
+    try:
+        with open(path) as f:
+            return {k: float(v) for k, v in json.load(f).items()}
+    except (OSError, ValueError, AttributeError):
+        return {}
 
 
 def main():
@@ -56,9 +78,13 @@ def main():
                                         "(default: <build>/tests/e2e/tools beside --program)")
     parser.add_argument("-k", dest="patterns", action="append", default=[],
                         help="only tests whose name contains this (repeatable)")
-    parser.add_argument("--shard", help="I/N: run the I-th of N interleaved parts of the suite (1-based)")
+    parser.add_argument("--jobs", type=int, default=1, help="tests run at a time, each in its own session")
+    parser.add_argument("--times", help="a file of each test's time: read to start the slowest first, "
+                                        "written at the end")
     parser.add_argument("-v", "--verbose", action="store_true")
     args = parser.parse_args()
+    if args.jobs < 1:
+        parser.error("--jobs wants 1 or more")
 
     if args.program:
         os.environ[harness.PROGRAM_ENV] = os.path.abspath(args.program)
@@ -69,31 +95,65 @@ def main():
     if args.patterns:
         loader.testNamePatterns = ["*%s*" % p for p in args.patterns]
     suite = loader.discover(start_dir=HERE, pattern="test_*.py", top_level_dir=HERE)
-    if args.shard:
-        index, count = (int(part) for part in args.shard.split("/"))
-        if not 1 <= index <= count:
-            parser.error("--shard wants I/N with 1 <= I <= N")
-        tests = sorted(all_tests(suite), key=lambda t: t.id())
-        suite = unittest.TestSuite(tests[index - 1::count])
+    ids = sorted(t.id() for t in all_tests(suite))
+    known = read_times(args.times) if args.times else {}
+    ids.sort(key=lambda i: -known.get(i, 0))
 
     started = time.monotonic()
-    result = unittest.TextTestRunner(stream=sys.stdout, verbosity=2 if args.verbose else 1,
-                                     resultclass=TimedResult).run(suite)
-    failed = len(result.failures) + len(result.errors) + len(result.unexpectedSuccesses)
-    skipped = len(result.skipped)
-    passed = result.testsRun - failed - skipped - len(result.expectedFailures)
-    for test, reason in result.skipped:
-        print("skipped %s: %s" % (test.id(), reason))
+    # Workers are forked from here: each has the loaded modules and the environment set above.
+    context = multiprocessing.get_context("fork")
+    tasks, results = context.Queue(), context.Queue()
+    for test_id in ids:
+        tasks.put(test_id)
+    jobs = min(args.jobs, max(len(ids), 1))
+    for _ in range(jobs):
+        tasks.put(None)
+    workers = [context.Process(target=worker, args=(tasks, results, 2 if args.verbose else 1))
+               for _ in range(jobs)]
+    for w in workers:
+        w.start()
+
+    outcomes, times = {}, {}
+    while len(outcomes) < len(ids):
+        try:
+            test_id, outcome, took, report, reason = results.get(timeout=5)
+        except Exception:
+            if not any(w.is_alive() for w in workers):
+                break  # a worker died: the tests it held are reported as not run below
+            continue
+        outcomes[test_id], times[test_id] = (outcome, reason), took
+        print("%-7s %6.1f s  %s" % (outcome, took, test_id))
+        if outcome == "failed" or args.verbose:
+            print(report)
+        sys.stdout.flush()
+    for w in workers:
+        w.join(timeout=10)
+
+    for test_id in ids:
+        if test_id not in outcomes:
+            outcomes[test_id] = ("failed", "")
+            print("failed: %s did not run to its end (its worker died)" % test_id)
+    if args.times and times:
+        try:
+            with open(args.times, "w") as f:
+                json.dump(dict(known, **times), f, indent=1, sort_keys=True)
+        except OSError as e:
+            print("the times could not be written: %s" % e)
+
     # The slowest tests first: where the suite's time goes.
-    for took, name in sorted(result.times, reverse=True):
+    for took, name in sorted(((t, n) for n, t in times.items()), reverse=True)[:12]:
         print("%6.1f s  %s" % (took, name))
-    print("e2e took %.1f s" % (time.monotonic() - started))
-    summary = "%d passed, %d failed" % (passed, failed)
-    if skipped:
-        summary += ", %d skipped" % skipped
+    count = {k: sum(1 for o, _ in outcomes.values() if o == k) for k in ("passed", "failed", "skipped")}
+    for test_id, (outcome, reason) in sorted(outcomes.items()):
+        if outcome == "skipped":
+            print("skipped %s: %s" % (test_id, reason))
+    print("e2e took %.1f s with %d at a time" % (time.monotonic() - started, jobs))
+    summary = "%d passed, %d failed" % (count["passed"], count["failed"])
+    if count["skipped"]:
+        summary += ", %d skipped" % count["skipped"]
     print(summary)
     sys.stdout.flush()
-    return 1 if failed else 0
+    return 1 if count["failed"] else 0
 
 
 if __name__ == "__main__":

@@ -94,7 +94,26 @@ QString firstDifference(const QImage& a, const QImage& b)
     return {};
 }
 
-TEST(PackedImage, KeepsTheImageItWasPackedFrom)
+// Each test runs with the processor's widest vectors and again with SSE2 alone.
+class PackedImageTest : public testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() && !PackedImage::useAvx2(true)) GTEST_SKIP() << "no AVX2 on this processor";
+        if (!GetParam()) PackedImage::useAvx2(false);
+    }
+    void TearDown() override { PackedImage::useAvx2(true); }
+};
+
+std::string vectorsName(const testing::TestParamInfo<bool>& param)
+{
+    return param.param ? "Avx2" : "Sse2";
+}
+
+INSTANTIATE_TEST_SUITE_P(Vectors, PackedImageTest, testing::Bool(), vectorsName);
+
+TEST_P(PackedImageTest, KeepsTheImageItWasPackedFrom)
 {
     for (const QImage& img :
          {turnedCard(), noise(97, 31, 7), QImage(40, 3, QImage::Format_ARGB32_Premultiplied)}) {
@@ -139,7 +158,7 @@ TEST(PackedImage, TransparencyCostsNothingAndShadowAByteAPixel)
 }
 
 // Laid over anything, through any clip, it gives what Qt gives for the unpacked image.
-TEST(PackedImage, DrawsWhatQPainterDrawsToTheBit)
+TEST_P(PackedImageTest, DrawsWhatQPainterDrawsToTheBit)
 {
     struct Case
     {
@@ -173,7 +192,7 @@ TEST(PackedImage, DrawsWhatQPainterDrawsToTheBit)
     }
 }
 
-TEST(PackedImage, RowsLongerThanARunAreSplit)
+TEST_P(PackedImageTest, RowsLongerThanARunAreSplit)
 {
     // Runs are at most 16383 pixels: a wider row of one kind takes several.
     QImage wide(40000, 2, QImage::Format_ARGB32_Premultiplied);

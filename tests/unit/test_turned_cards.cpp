@@ -11,7 +11,7 @@ TurnedCards::Image image()
 {
     QImage img(64, 64, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::white);
-    return {PackedImage(img), QPoint(-32, -10)};
+    return {PackedImage(img), {}, QPoint(-32, -10)};
 }
 
 TurnedCards::Key key(const PhotoId& id, qint64 turn)
