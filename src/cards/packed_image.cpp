@@ -98,6 +98,22 @@ __attribute__((target("avx2"))) int blendOverAvx2(QRgb* d, const QRgb* s, int n)
 bool hasAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
+#if defined(__SSE2__)
+// Four premultiplied pixels `src` over the four at `d` (as over8, four at a time).
+inline void over4(QRgb* d, __m128i src)
+{
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), half = _mm_set1_epi16(0x80);
+    const __m128i slo = _mm_unpacklo_epi8(src, zero), shi = _mm_unpackhi_epi8(src, zero);
+    // Each pixel's alpha (the fourth of its 16-bit lanes) in all four of them.
+    const __m128i lo = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(slo, 0xff), 0xff));
+    const __m128i hi = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(shi, 0xff), 0xff));
+    const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    const __m128i under = _mm_packus_epi16(byteMul(_mm_unpacklo_epi8(dst, zero), lo, half),
+                                           byteMul(_mm_unpackhi_epi8(dst, zero), hi, half));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_add_epi32(src, under));
+}
+#endif
+
 // A shadow's pixels of alpha `a` over `d`: black at that alpha, source over.
 void shadowOver(QRgb* d, const quint8* a, int n)
 {
@@ -106,19 +122,12 @@ void shadowOver(QRgb* d, const quint8* a, int n)
     if (hasAvx2) k = shadowOverAvx2(d, a, n);
 #endif
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), half = _mm_set1_epi16(0x80);
+    const __m128i zero = _mm_setzero_si128();
     for (; k + 4 <= n; k += 4) {
         int four;
         std::memcpy(&four, a + k, sizeof four);
-        const __m128i alpha = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero);   // 16 bits each
-        const __m128i pairs = _mm_unpacklo_epi16(alpha, alpha);                   // a0 a0 a1 a1 …
-        const __m128i lo = _mm_sub_epi16(full, _mm_unpacklo_epi32(pairs, pairs)); // 255 − a0 ×4, a1 ×4
-        const __m128i hi = _mm_sub_epi16(full, _mm_unpackhi_epi32(pairs, pairs));
-        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k));
-        const __m128i out = _mm_packus_epi16(byteMul(_mm_unpacklo_epi8(dst, zero), lo, half),
-                                             byteMul(_mm_unpackhi_epi8(dst, zero), hi, half));
-        const __m128i top = _mm_slli_epi32(_mm_unpacklo_epi16(alpha, zero), 24);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), _mm_add_epi32(out, top));
+        const __m128i alpha = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), zero);
+        over4(d + k, _mm_slli_epi32(alpha, 24));
     }
 #endif
     for (; k < n; ++k)
@@ -133,24 +142,13 @@ void blendOver(QRgb* d, const QRgb* s, int n)
     if (hasAvx2) k = blendOverAvx2(d, s, n);
 #endif
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), half = _mm_set1_epi16(0x80);
-    const __m128i alphaMask = _mm_set1_epi32(int(0xff000000u));
+    const __m128i zero = _mm_setzero_si128(), alphaMask = _mm_set1_epi32(int(0xff000000u));
     for (; k + 4 <= n; k += 4) {
         const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
-        const __m128i alpha = _mm_and_si128(src, alphaMask);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask)) == 0xffff) {
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(src, alphaMask), alphaMask)) == 0xffff)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), src);
-            continue;
-        }
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(src, zero)) == 0xffff) continue;
-        const __m128i slo = _mm_unpacklo_epi8(src, zero), shi = _mm_unpackhi_epi8(src, zero);
-        // Each pixel's alpha (the fourth of its 16-bit lanes) in all four of them.
-        const __m128i lo = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(slo, 0xff), 0xff));
-        const __m128i hi = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(shi, 0xff), 0xff));
-        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k));
-        const __m128i under = _mm_packus_epi16(byteMul(_mm_unpacklo_epi8(dst, zero), lo, half),
-                                               byteMul(_mm_unpackhi_epi8(dst, zero), hi, half));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), _mm_add_epi32(src, under));
+        else if (_mm_movemask_epi8(_mm_cmpeq_epi32(src, zero)) != 0xffff)
+            over4(d + k, src);
     }
 #endif
     for (; k < n; ++k)
