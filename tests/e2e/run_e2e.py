@@ -7,8 +7,9 @@
 
 With --jobs N, N tests run at a time, each in its own headless session: the tests mostly wait
 for the program, so three take little more than the time of one. Each worker takes the next test
-as it finishes one, the slowest first when --times names a file of earlier runs' times (the run
-writes it anew), else in name order. The slowest tests and their times are printed at the end.
+as it finishes one, the slowest first: by the times in the --times file of earlier runs (which
+the run writes anew), else by those in tests/e2e/times.json. The slowest tests and their times
+are printed at the end.
 
 Tests that need the program skip when --program is not given; tests of the desktop services skip
 when the tools (platform_probe, click_recorder, shape_query) cannot be found.
@@ -96,7 +97,11 @@ def main():
         loader.testNamePatterns = ["*%s*" % p for p in args.patterns]
     suite = loader.discover(start_dir=HERE, pattern="test_*.py", top_level_dir=HERE)
     ids = sorted(t.id() for t in all_tests(suite))
-    known = read_times(args.times) if args.times else {}
+    # Times of this tree's last run, else those the suite carries (tests/e2e/times.json, from a
+    # run on a two-core machine): either way the slowest start first, not last.
+    known = read_times(os.path.join(HERE, "times.json"))
+    if args.times:
+        known.update(read_times(args.times))
     ids.sort(key=lambda i: -known.get(i, 0))
 
     started = time.monotonic()
