@@ -15,13 +15,13 @@
 /// per step of its angle (see `angleStep`); a card at rest gets one image for its exact angle
 /// and place.
 ///
-/// The images kept are packed (see `PackedImage`): a little over half the bytes of a plain image,
-/// and cheaper to copy. They are bounded by a byte budget. An image not used for `staleFrames` frames may
-/// make room for a new one; while every image is in use (twelve cards swinging through many angles) nothing
-/// is dropped, rather than remaking images that are dropped again before their next use. A card whose image
-/// has no room (or whose step is seen for the first time) is drawn into a spare image of its own beside the
-/// budget, one per card: a card swinging slowly stays at a step for a few frames, and those after the first
-/// copy the spare.
+/// The images kept are packed (see `PackedImage`): a little over half the bytes of a plain
+/// image. They are bounded by a byte budget. An image not used for `staleFrames` frames may make
+/// room for a new one; while every image is in use (twelve cards swinging through many angles)
+/// nothing is dropped, rather than remaking images that are dropped again before their next
+/// use. A card whose image has no room (or whose step is seen for the first time) is drawn into
+/// a spare image of its own beside the budget, one per card: a card swinging slowly stays at a
+/// step for a few frames, and those after the first copy the spare.
 class TurnedCards
 {
 public:
