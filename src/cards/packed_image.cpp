@@ -329,26 +329,13 @@ void PackedImage::drawOnto(uchar* bits, qsizetype bytesPerLine, QPoint at, const
                 case clear:
                     break;
                 case shadow:
-                    if (to - from < 8) // the few pixels at a turned card's edge: not worth a call
-                        for (int k = from; k < to; ++k) {
-                            const quint32 a = alpha[k - from + skip];
-                            QRgb& d = line[k - left];
-                            d = QRgb(a << 24) + byteMul(d, 255 - a);
-                        }
-                    else
-                        shadowOver(line + (from - left), alpha + skip, to - from);
+                    shadowOver(line + (from - left), alpha + skip, to - from);
                     break;
                 case opaque:
                     std::memcpy(line + (from - left), pixel + skip, size_t(to - from) * sizeof(QRgb));
                     break;
                 case blend:
-                    if (to - from < 8)
-                        for (int k = from; k < to; ++k) {
-                            QRgb& d = line[k - left];
-                            d = over(pixel[k - from + skip], d);
-                        }
-                    else
-                        blendOver(line + (from - left), pixel + skip, to - from);
+                    blendOver(line + (from - left), pixel + skip, to - from);
                     break;
                 }
             }
