@@ -42,6 +42,21 @@ void allocCounters(benchmark::State& state, const AllocCount::Scope& counted)
         double(counted.calls()) / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 
+// One of the sample photos, cut to `size` (a flat colour where the samples are missing): the
+// turned cards' images are packed by what their pixels hold, and a photo has few runs.
+QImage samplePicture(int k, QSize size)
+{
+    const QImage sample(QStringLiteral(STRANDEL_SAMPLES "/sample-%1.jpg").arg(2 + k % 7));
+    if (sample.isNull()) {
+        QImage flat(size, QImage::Format_RGB32);
+        flat.fill(QColor::fromHsv(k * 30, 160, 200));
+        return flat;
+    }
+    const QImage scaled = sample.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    return scaled.copy(QRect(QPoint((scaled.width() - size.width()) / 2, (scaled.height() - size.height()) / 2), size))
+        .convertToFormat(QImage::Format_RGB32);
+}
+
 struct Scene
 {
     QTemporaryDir dir;
@@ -65,9 +80,7 @@ struct Scene
             r.file = QStringLiteral("bench.jpg");
             r.at = 3 + 4 * k;
             r.caption = k % 2 ? QStringLiteral("Sunday ride") : QString();
-            QImage img(420, k % 3 ? 280 : 420, QImage::Format_RGB32);
-            img.fill(QColor::fromHsv(k * 30, 160, 200));
-            auto ph = std::make_unique<Photo>(r, img);
+            auto ph = std::make_unique<Photo>(r, samplePicture(k, QSize(420, k % 3 ? 280 : 420)));
             ph->spin = 2;
             view->state().photos.hang(std::move(ph));
         }
@@ -97,6 +110,7 @@ void BM_SceneFrame(benchmark::State& state)
 {
     ensureBenchApplication();
     Scene scene;
+    if (state.range(0) > 0) scene.view->renderer().turnedCards().setBudget(state.range(0) << 20);
     QImage frame(1440, 660, QImage::Format_ARGB32_Premultiplied);
     const AllocCount::Scope counted;
     for (auto _ : state) {
@@ -109,7 +123,7 @@ void BM_SceneFrame(benchmark::State& state)
     turnedCardCounters(state, scene.view->renderer().turnedCards());
     allocCounters(state, counted);
 }
-BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_SceneFrame)->Arg(0)->Arg(4)->Arg(6)->Arg(8)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // A frame of the idle breeze as the window runs it, 20 a second: the frame tick (three steps of
 // the simulation, the regions to repaint), then the window's repaint of just those regions
@@ -120,6 +134,7 @@ void BM_BreezeFrame(benchmark::State& state)
     ensureBenchApplication();
     Scene scene(false);
     StringView& view = *scene.view;
+    if (state.range(0) > 0) view.renderer().turnedCards().setBudget(state.range(0) << 20);
     SceneClock& clock = view.state().clock;
     clock.idle = true;
     clock.breeze = 1;
@@ -146,7 +161,7 @@ void BM_BreezeFrame(benchmark::State& state)
     turnedCardCounters(state, view.renderer().turnedCards());
     allocCounters(state, counted);
 }
-BENCHMARK(BM_BreezeFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_BreezeFrame)->Arg(0)->Arg(4)->Arg(6)->Arg(8)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The same frame with the string at rest, without particles (0) and in a snowfall (170): about
 // 170 flakes in the air (new ones come while there is room) and snow lying along the string.

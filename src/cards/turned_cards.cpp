@@ -58,6 +58,13 @@ const TurnedCards::Image* TurnedCards::keepSpare(const Key& key, Image image)
     return &spare.image;
 }
 
+void TurnedCards::setBudget(qint64 budget)
+{
+    budget_ = budget;
+    while (bytes_ > budget_)
+        drop(std::prev(used_.end()));
+}
+
 qint64 TurnedCards::spareBytes() const
 {
     qint64 bytes = 0;

@@ -88,6 +88,8 @@ public:
     /// The spare images' bytes, beside the budget.
     qint64 spareBytes() const;
     qint64 budget() const { return budget_; }
+    /// A new budget, dropping the least recently used images over it.
+    void setBudget(qint64 budget);
     qsizetype count() const { return index_.size(); }
 
 private:
