@@ -1,6 +1,7 @@
 #include "cards/packed_image.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -95,6 +96,61 @@ __attribute__((target("avx2"))) int blendOverAvx2(QRgb* d, const QRgb* s, int n)
     return k;
 }
 
+// Eight opaque pixels from their colours (three bytes each, 24 in all, read as 32).
+__attribute__((target("avx2"))) int opaqueFromAvx2(QRgb* d, const quint8* c, int n)
+{
+    // Each 128-bit half spreads four colours to four pixels; the alpha is or-ed in.
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, //
+                                            0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i alpha = _mm256_set1_epi32(int(0xff000000u));
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 3 * k));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 3 * k + 12));
+        const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + k),
+                            _mm256_or_si256(_mm256_shuffle_epi8(both, spread), alpha));
+    }
+    return k;
+}
+
+// The colours of four opaque pixels at a time, twelve bytes written as sixteen (the next four,
+// or the slack, are written again after).
+__attribute__((target("avx2"))) int coloursOfAvx2(quint8* c, const QRgb* s, int n)
+{
+    const __m128i gather = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(c + 3 * k), _mm_shuffle_epi8(v, gather));
+    }
+    return k;
+}
+
+// The first pixel from `x` on (before `end` − 1) that the next one repeats, eight at a time.
+__attribute__((target("avx2"))) int repeatFromAvx2(const QRgb* line, int x, int end)
+{
+    for (; x + 9 <= end; x += 8) {
+        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + x));
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + x + 1));
+        const auto same = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi32(here, next)));
+        if (same) return x + std::countr_zero(same) / 4;
+    }
+    return x;
+}
+
+// The first pixel from `x` on (before `end`) that is not `c`, eight at a time.
+__attribute__((target("avx2"))) int sameUntilAvx2(const QRgb* line, int x, int end, QRgb c)
+{
+    const __m256i colour = _mm256_set1_epi32(int(c));
+    for (; x + 8 <= end; x += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + x));
+        const auto other = ~unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi32(v, colour)));
+        if (other) return x + std::countr_zero(other) / 4;
+    }
+    return x;
+}
+
 bool hasAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
@@ -153,6 +209,69 @@ void blendOver(QRgb* d, const QRgb* s, int n)
 #endif
     for (; k < n; ++k)
         d[k] = over(s[k], d[k]);
+}
+
+// Opaque pixels from their colours.
+void opaqueFrom(QRgb* d, const quint8* c, int n)
+{
+    int k = 0;
+#if defined(STRANDEL_AVX2)
+    if (hasAvx2) k = opaqueFromAvx2(d, c, n);
+#endif
+    for (; k < n; ++k)
+        d[k] = 0xff000000u | quint32(c[3 * k]) | quint32(c[3 * k + 1]) << 8 | quint32(c[3 * k + 2]) << 16;
+}
+
+// The colours of opaque pixels.
+void coloursOf(quint8* c, const QRgb* s, int n)
+{
+    int k = 0;
+#if defined(STRANDEL_AVX2)
+    if (hasAvx2) k = coloursOfAvx2(c, s, n);
+#endif
+    for (; k < n; ++k) {
+        c[3 * k] = quint8(s[k]);
+        c[3 * k + 1] = quint8(s[k] >> 8);
+        c[3 * k + 2] = quint8(s[k] >> 16);
+    }
+}
+
+// The first pixel from `x` on, before `end` − 1, that the next one repeats; `end` if none.
+int repeatFrom(const QRgb* line, int x, int end)
+{
+#if defined(STRANDEL_AVX2)
+    if (hasAvx2) x = repeatFromAvx2(line, x, end);
+#endif
+#if defined(__SSE2__)
+    for (; x + 5 <= end; x += 4) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x + 1));
+        const auto same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi32(here, next)));
+        if (same) return x + std::countr_zero(same) / 4;
+    }
+#endif
+    for (; x + 1 < end; ++x)
+        if (line[x] == line[x + 1]) return x;
+    return end;
+}
+
+// The first pixel from `x` on, before `end`, that is not `c`; `end` if none.
+int sameUntil(const QRgb* line, int x, int end, QRgb c)
+{
+#if defined(STRANDEL_AVX2)
+    if (hasAvx2) x = sameUntilAvx2(line, x, end, c);
+#endif
+#if defined(__SSE2__)
+    const __m128i colour = _mm_set1_epi32(int(c));
+    for (; x + 4 <= end; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
+        const auto other = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi32(v, colour))) & 0xffffu;
+        if (other) return x + std::countr_zero(other) / 4;
+    }
+#endif
+    while (x < end && line[x] == c)
+        ++x;
+    return x;
 }
 
 } // namespace
@@ -233,6 +352,29 @@ int PackedImage::sameKindUntil(const QRgb* line, int x, int limit, Kind kind)
     return x;
 }
 
+void PackedImage::addRuns(Kind kind, int n)
+{
+    for (; n > 0; n -= longestRun)
+        runs_.push_back(quint16(kind << kindShift | std::min(n, longestRun)));
+}
+
+void PackedImage::addOpaqueRuns(const QRgb* line, int x, int end)
+{
+    int from = x; // where the opaque run under way began
+    while (x + shortestFill <= end) {
+        const int repeat = repeatFrom(line, x, end);
+        if (repeat + shortestFill > end) break;
+        const int until = sameUntil(line, repeat + 2, end, line[repeat]);
+        if (until - repeat >= shortestFill) {
+            addRuns(opaque, repeat - from);
+            addRuns(fill, until - repeat);
+            from = until;
+        }
+        x = until;
+    }
+    addRuns(opaque, end - from);
+}
+
 PackedImage::PackedImage(const QImage& source)
 {
     if (source.isNull()) return;
@@ -243,30 +385,52 @@ PackedImage::PackedImage(const QImage& source)
     width_ = img.width();
     height_ = img.height();
 
-    // The runs first, and how many alphas and pixels they hold, so that those are allocated
-    // once at their size; a turned card has a handful of runs a row.
+    // The runs first, then what they keep, allocated once at its size; a turned card has a
+    // handful of runs a row.
     rows_.resize(size_t(height_));
     runs_.reserve(size_t(height_) * 8);
-    size_t alphas = 0, pixels = 0;
+    size_t alphas = 0, colours = 0, pixels = 0;
     for (int y = 0; y < height_; ++y) {
-        rows_[size_t(y)] = Row{quint32(runs_.size()), quint32(alphas), quint32(pixels)};
+        rows_[size_t(y)] = Row{quint32(runs_.size()), quint32(alphas), quint32(colours), quint32(pixels)};
         const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        const size_t first = runs_.size();
         for (int x = 0; x < width_;) {
             const Kind kind = kindOf(line[x]);
-            const int limit = std::min(width_, x + longestRun);
-            int end = sameKindUntil(line, x + 1, limit, kind);
-            while (end < limit && kindOf(line[end]) == kind)
+            int end = sameKindUntil(line, x + 1, width_, kind);
+            while (end < width_ && kindOf(line[end]) == kind)
                 ++end;
-            runs_.push_back(quint16(kind << kindShift | (end - x)));
-            if (kind == shadow) alphas += size_t(end - x);
-            if (kind == opaque || kind == blend) pixels += size_t(end - x);
+            if (kind == opaque)
+                addOpaqueRuns(line, x, end);
+            else
+                addRuns(kind, end - x);
             x = end;
+        }
+        for (size_t r = first; r < runs_.size(); ++r) {
+            const int n = runs_[r] & longestRun;
+            switch (Kind(runs_[r] >> kindShift)) {
+            case shadow:
+                alphas += size_t(n);
+                break;
+            case opaque:
+                colours += 3 * size_t(n);
+                break;
+            case blend:
+                pixels += size_t(n);
+                break;
+            case fill:
+                ++pixels;
+                break;
+            case clear:
+                break;
+            }
         }
     }
     runs_.shrink_to_fit();
     alphas_.resize(alphas);
+    colours_.resize(colours > 0 ? colours + colourSlack : 0);
     pixels_.resize(pixels);
     quint8* alpha = alphas_.data();
+    quint8* colour = colours_.data();
     QRgb* pixel = pixels_.data();
     for (int y = 0; y < height_; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
@@ -274,7 +438,8 @@ PackedImage::PackedImage(const QImage& source)
         for (int x = 0; x < width_; ++run) {
             const Kind kind = Kind(*run >> kindShift);
             const int n = *run & longestRun;
-            if (kind == shadow) {
+            switch (kind) {
+            case shadow: {
                 int k = 0;
 #if defined(__SSE2__)
                 // Sixteen alphas at a time: each pixel's top byte, packed down to bytes.
@@ -291,9 +456,21 @@ PackedImage::PackedImage(const QImage& source)
                 for (; k < n; ++k)
                     alpha[k] = quint8(line[x + k] >> 24);
                 alpha += n;
-            } else if (kind != clear) {
+                break;
+            }
+            case opaque:
+                coloursOf(colour, line + x, n);
+                colour += 3 * n;
+                break;
+            case blend:
                 std::memcpy(pixel, line + x, size_t(n) * sizeof(QRgb));
                 pixel += n;
+                break;
+            case fill:
+                *pixel++ = line[x];
+                break;
+            case clear:
+                break;
             }
             x += n;
         }
@@ -303,7 +480,7 @@ PackedImage::PackedImage(const QImage& source)
 qint64 PackedImage::sizeInBytes() const
 {
     return qint64(rows_.size() * sizeof(Row) + runs_.size() * sizeof(quint16) + alphas_.size() +
-                  pixels_.size() * sizeof(QRgb));
+                  colours_.size() + pixels_.size() * sizeof(QRgb));
 }
 
 void PackedImage::drawOnto(uchar* bits, qsizetype bytesPerLine, QPoint at, const QRect& clip) const
@@ -318,6 +495,7 @@ void PackedImage::drawOnto(uchar* bits, qsizetype bytesPerLine, QPoint at, const
         QRgb* line = reinterpret_cast<QRgb*>(bits + qsizetype(y) * bytesPerLine) + box.left();
         const quint16* run = runs_.data() + row.run;
         const quint8* alpha = alphas_.data() + row.alpha;
+        const quint8* colour = colours_.data() + row.colour;
         const QRgb* pixel = pixels_.data() + row.pixel;
         for (int x = 0; x < right;) {
             const Kind kind = Kind(*run >> kindShift);
@@ -332,15 +510,32 @@ void PackedImage::drawOnto(uchar* bits, qsizetype bytesPerLine, QPoint at, const
                     shadowOver(line + (from - left), alpha + skip, to - from);
                     break;
                 case opaque:
-                    std::memcpy(line + (from - left), pixel + skip, size_t(to - from) * sizeof(QRgb));
+                    opaqueFrom(line + (from - left), colour + 3 * skip, to - from);
                     break;
                 case blend:
                     blendOver(line + (from - left), pixel + skip, to - from);
                     break;
+                case fill:
+                    std::fill_n(line + (from - left), to - from, *pixel);
+                    break;
                 }
             }
-            if (kind == shadow) alpha += n;
-            if (kind == opaque || kind == blend) pixel += n;
+            switch (kind) {
+            case shadow:
+                alpha += n;
+                break;
+            case opaque:
+                colour += 3 * n;
+                break;
+            case blend:
+                pixel += n;
+                break;
+            case fill:
+                ++pixel;
+                break;
+            case clear:
+                break;
+            }
             x += n;
         }
     }

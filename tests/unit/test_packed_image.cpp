@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -46,6 +48,22 @@ QImage noise(int w, int h, quint32 seed)
             const bool black = rng.bounded(3) == 0;
             auto c = [&] { return black ? 0 : int(rng.bounded(a + 1)); };
             line[x] = qRgba(c(), c(), c(), a);
+        }
+    }
+    return img;
+}
+
+// Opaque pixels in stretches of one colour, 1 to 24 pixels long, among the other kinds.
+QImage stretches(int w, int h, quint32 seed)
+{
+    QImage img = noise(w, h, seed);
+    QRandomGenerator rng(seed);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = int(rng.bounded(4)); x < w;) {
+            const int n = std::min(w - x, 1 + int(rng.bounded(24)));
+            std::fill_n(line + x, n, qRgb(int(rng.bounded(256)), int(rng.bounded(256)), 0));
+            x += n + int(rng.bounded(3));
         }
     }
     return img;
@@ -115,8 +133,8 @@ INSTANTIATE_TEST_SUITE_P(Vectors, PackedImageTest, testing::Bool(), vectorsName)
 
 TEST_P(PackedImageTest, KeepsTheImageItWasPackedFrom)
 {
-    for (const QImage& img :
-         {turnedCard(), noise(97, 31, 7), QImage(40, 3, QImage::Format_ARGB32_Premultiplied)}) {
+    for (const QImage& img : {turnedCard(), noise(97, 31, 7), stretches(203, 9, 5),
+                              QImage(40, 3, QImage::Format_ARGB32_Premultiplied)}) {
         QImage source = img;
         if (source.width() == 40) source.fill(Qt::transparent);
         const PackedImage packed(source);
@@ -132,29 +150,59 @@ TEST_P(PackedImageTest, KeepsTheImageItWasPackedFrom)
     EXPECT_TRUE(PackedImage().unpacked().isNull());
 }
 
-TEST(PackedImage, TransparencyCostsNothingAndShadowAByteAPixel)
+// Neighbours never alike: opaque pixels that keep three bytes each.
+void picture(QImage& img, int from, int to)
 {
-    // 100 rows of 120 pixels: each row costs its start (12 bytes) and a run's header (2).
-    constexpr qint64 rows = 100 * (12 + 2), pixels = 120 * 100;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = from; x < to; ++x)
+            img.setPixel(x, y, qRgb(x * 2 % 256, y, 77));
+}
+
+TEST_P(PackedImageTest, EachKindOfRunKeepsOnlyWhatItNeeds)
+{
+    // 100 rows of 120 pixels: each row costs its start (16 bytes) and a run's header (2); the
+    // opaque colours keep 8 bytes of slack at their end.
+    constexpr qint64 rows = 100 * (16 + 2), pixels = 120 * 100, slack = 8;
     const struct
     {
         const char* name;
-        QRgb fill;
+        std::function<void(QImage&)> paint;
         qint64 bytes;
     } cases[] = {
-        {"transparent", 0, rows},
-        {"shadow", qRgba(0, 0, 0, 90), rows + pixels},
-        {"opaque", qRgb(200, 180, 20), rows + 4 * pixels},
-        {"translucent colour", qRgba(60, 0, 0, 90), rows + 4 * pixels},
+        {"transparent", [](QImage& img) { img.fill(Qt::transparent); }, rows},
+        {"shadow, a byte a pixel", [](QImage& img) { img.fill(qRgba(0, 0, 0, 90)); }, rows + pixels},
+        {"a picture, three bytes a pixel", [](QImage& img) { picture(img, 0, 120); },
+         rows + 3 * pixels + slack},
+        {"one opaque colour, its colour a row", [](QImage& img) { img.fill(qRgb(200, 180, 20)); }, rows + 100 * 4},
+        {"a picture round a stretch of one colour",
+         [](QImage& img) {
+             picture(img, 0, 120);
+             for (int y = 0; y < img.height(); ++y)
+                 for (int x = 50; x < 70; ++x)
+                     img.setPixel(x, y, qRgb(255, 255, 255));
+         },
+         100 * (16 + 3 * 2 + 4) + 3 * 100 * 100 + slack},
+        {"a stretch too short to be a run of its own",
+         [](QImage& img) {
+             picture(img, 0, 120);
+             for (int y = 0; y < img.height(); ++y)
+                 for (int x = 50; x < 57; ++x)
+                     img.setPixel(x, y, qRgb(255, 255, 255));
+         },
+         rows + 3 * pixels + slack},
+        {"translucent colour, four bytes a pixel", [](QImage& img) { img.fill(qRgba(60, 0, 0, 90)); },
+         rows + 4 * pixels},
     };
     for (const auto& c : cases) {
         QImage img(120, 100, QImage::Format_ARGB32_Premultiplied);
-        img.fill(c.fill);
-        EXPECT_EQ(PackedImage(img).sizeInBytes(), c.bytes) << c.name;
+        c.paint(img);
+        const PackedImage packed(img);
+        EXPECT_EQ(packed.sizeInBytes(), c.bytes) << c.name;
+        EXPECT_EQ(packed.unpacked(), img) << c.name;
     }
-    // A turned card is about half transparent corners and shadow.
+    // A turned card is about half transparent corners and shadow, and its paper one colour.
     const QImage card = turnedCard();
-    EXPECT_LT(PackedImage(card).sizeInBytes(), card.sizeInBytes() * 7 / 10);
+    EXPECT_LT(PackedImage(card).sizeInBytes(), card.sizeInBytes() * 4 / 10);
 }
 
 // Laid over anything, through any clip, it gives what Qt gives for the unpacked image.
@@ -179,8 +227,8 @@ TEST_P(PackedImageTest, DrawsWhatQPainterDrawsToTheBit)
          {QRect(75, 90, 1, 1), QRect(100, 20, 1, 200), QRect(20, 77, 200, 1)}},
         {"a box that misses it", {20, 20}, {QRect(0, 0, 10, 10)}},
     };
-    const std::vector<std::pair<const char*, QImage>> images = {{"turned card", turnedCard()},
-                                                                {"noise", noise(150, 170, 11)}};
+    const std::vector<std::pair<const char*, QImage>> images = {
+        {"turned card", turnedCard()}, {"noise", noise(150, 170, 11)}, {"stretches", stretches(150, 170, 13)}};
     for (const auto& [what, img] : images) {
         const PackedImage packed(img);
         for (const Case& c : cases) {
@@ -194,17 +242,21 @@ TEST_P(PackedImageTest, DrawsWhatQPainterDrawsToTheBit)
 
 TEST_P(PackedImageTest, RowsLongerThanARunAreSplit)
 {
-    // Runs are at most 16383 pixels: a wider row of one kind takes several.
-    QImage wide(40000, 2, QImage::Format_ARGB32_Premultiplied);
+    // Runs are at most 8191 pixels: a wider row of one kind takes several. Rows of one colour,
+    // of shadow among the colour, of a picture and of translucent colour.
+    QImage wide(40000, 4, QImage::Format_ARGB32_Premultiplied);
     wide.fill(QColor(10, 20, 30));
-    for (int x = 0; x < wide.width(); x += 3)
-        wide.setPixel(x, 1, qRgba(0, 0, 0, x % 200 + 20));
+    for (int x = 0; x < wide.width(); ++x) {
+        if (x % 3 == 0) wide.setPixel(x, 1, qRgba(0, 0, 0, x % 200 + 20));
+        wide.setPixel(x, 2, qRgb(x % 256, x / 256 % 256, 5));
+        wide.setPixel(x, 3, qRgba(x % 2, 0, 9, 40));
+    }
     const PackedImage packed(wide);
     EXPECT_EQ(packed.unpacked(), wide);
-    QImage under(40010, 2, QImage::Format_ARGB32_Premultiplied);
+    QImage under(40010, 4, QImage::Format_ARGB32_Premultiplied);
     under.fill(QColor(200, 0, 0, 255));
-    const QRect clip(16380, 0, 20000, 2);
-    EXPECT_EQ(drawnPacked(under, packed, QPoint(5, 0), {clip}), drawnByQt(under, wide, QPoint(5, 0), {clip}));
+    for (const QRect& clip : {QRect(8180, 0, 20000, 4), QRect(16379, 0, 9, 4)})
+        EXPECT_EQ(drawnPacked(under, packed, QPoint(5, 0), {clip}), drawnByQt(under, wide, QPoint(5, 0), {clip}));
 }
 
 } // namespace

@@ -6,11 +6,13 @@
 
 namespace {
 
-// 64 rows of 64 opaque pixels: 16 kB an image, and its rows' starts and runs.
+// 64 rows of 64 opaque pixels, no two neighbours alike: about 13 kB packed.
 TurnedCards::Image image()
 {
     QImage img(64, 64, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::white);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixel(x, y, qRgb(x * 4, y * 4, 90));
     return {PackedImage(img), {}, QPoint(-32, -10)};
 }
 
@@ -19,7 +21,7 @@ TurnedCards::Key key(const PhotoId& id, qint64 turn)
     return {id, false, 1, turn, 0, 0};
 }
 
-constexpr qint64 oneImage = 64 * 64 * 4 + 64 * (12 + 2);
+const qint64 oneImage = image().sizeInBytes();
 
 TEST(TurnedCards, CountsHitsAndMissesAndKeepsWhatItStores)
 {
@@ -155,6 +157,24 @@ TEST(TurnedCards, EachCardKeepsOneSpareImageBesideTheBudget)
     cards.keepLastFrameOnly();
     EXPECT_EQ(cards.find(key(b, 2)), nullptr) << "unused in the last frame";
     EXPECT_NE(cards.find(key(c, 5)), nullptr);
+}
+
+// A smaller budget drops the images least recently used until the rest fit.
+TEST(TurnedCards, ANewBudgetDropsTheLeastRecentlyUsed)
+{
+    TurnedCards cards(3 * oneImage);
+    const PhotoId id = QUuid::createUuid();
+    for (qint64 turn : {1, 2, 3})
+        cards.store(key(id, turn), image());
+    cards.nextFrame();
+    cards.find(key(id, 1));
+    cards.setBudget(oneImage + oneImage / 2);
+    EXPECT_EQ(cards.count(), 1);
+    EXPECT_EQ(cards.bytes(), oneImage);
+    EXPECT_NE(cards.find(key(id, 1)), nullptr) << "the one used last stays";
+    cards.setBudget(0);
+    EXPECT_EQ(cards.count(), 0);
+    EXPECT_EQ(cards.store(key(id, 1), image()), nullptr);
 }
 
 } // namespace
