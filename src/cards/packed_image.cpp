@@ -96,22 +96,47 @@ __attribute__((target("avx2"))) int blendOverAvx2(QRgb* d, const QRgb* s, int n)
     return k;
 }
 
-// Eight opaque pixels from their colours (three bytes each, 24 in all, read as 32).
-__attribute__((target("avx2"))) int opaqueFromAvx2(QRgb* d, const quint8* c, int n)
+// Each 128-bit half spreads four colours (twelve bytes) to four pixels; the alpha is or-ed in.
+__attribute__((target("avx2"))) inline __m128i spreadFour(__m128i v)
 {
-    // Each 128-bit half spreads four colours to four pixels; the alpha is or-ed in.
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    return _mm_or_si128(_mm_shuffle_epi8(v, spread), _mm_set1_epi32(int(0xff000000u)));
+}
+
+__attribute__((target("avx2"))) inline void opaqueEight(QRgb* d, const quint8* c)
+{
     const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, //
                                             0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-    const __m256i alpha = _mm256_set1_epi32(int(0xff000000u));
-    int k = 0;
-    for (; k + 8 <= n; k += 8) {
-        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 3 * k));
-        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 3 * k + 12));
-        const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + k),
-                            _mm256_or_si256(_mm256_shuffle_epi8(both, spread), alpha));
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 12));
+    const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_or_si256(_mm256_shuffle_epi8(both, spread),
+                                                                         _mm256_set1_epi32(int(0xff000000u))));
+}
+
+__attribute__((target("avx2"))) inline void opaqueFour(QRgb* d, const quint8* c)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                     spreadFour(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c))));
+}
+
+// Opaque pixels from their colours (three bytes each, read sixteen at a time), eight or four
+// at a time. The last pixels are written again by a group that ends with them: a copy may
+// overlap itself. Returns how many it wrote: all but fewer than four.
+__attribute__((target("avx2"))) int opaqueFromAvx2(QRgb* d, const quint8* c, int n)
+{
+    if (n >= 8) {
+        for (int k = 0; k + 8 <= n; k += 8)
+            opaqueEight(d + k, c + 3 * k);
+        if (n % 8) opaqueEight(d + n - 8, c + 3 * (n - 8));
+        return n;
     }
-    return k;
+    if (n >= 4) {
+        opaqueFour(d, c);
+        opaqueFour(d + n - 4, c + 3 * (n - 4));
+        return n;
+    }
+    return 0;
 }
 
 // The colours of four opaque pixels at a time, twelve bytes written as sixteen (the next four,
@@ -149,6 +174,16 @@ __attribute__((target("avx2"))) int sameUntilAvx2(const QRgb* line, int x, int e
         if (other) return x + std::countr_zero(other) / 4;
     }
     return x;
+}
+
+__attribute__((target("avx2"))) int fillAvx2(QRgb* d, int n, QRgb c)
+{
+    const __m256i colour = _mm256_set1_epi32(int(c));
+    if (n < 8) return 0;
+    for (int k = 0; k + 8 <= n; k += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + k), colour);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 8), colour);
+    return n;
 }
 
 bool hasAvx2 = __builtin_cpu_supports("avx2");
@@ -209,6 +244,22 @@ void blendOver(QRgb* d, const QRgb* s, int n)
 #endif
     for (; k < n; ++k)
         d[k] = over(s[k], d[k]);
+}
+
+// `n` pixels of colour `c` (the compiler leaves a loop of unknown length unrolled by one).
+void fillWith(QRgb* d, int n, QRgb c)
+{
+    int k = 0;
+#if defined(STRANDEL_AVX2)
+    if (hasAvx2) k = fillAvx2(d, n, c);
+#endif
+#if defined(__SSE2__)
+    const __m128i colour = _mm_set1_epi32(int(c));
+    for (; k + 4 <= n; k += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), colour);
+#endif
+    for (; k < n; ++k)
+        d[k] = c;
 }
 
 // Opaque pixels from their colours.
@@ -516,7 +567,7 @@ void PackedImage::drawOnto(uchar* bits, qsizetype bytesPerLine, QPoint at, const
                     blendOver(line + (from - left), pixel + skip, to - from);
                     break;
                 case fill:
-                    std::fill_n(line + (from - left), to - from, *pixel);
+                    fillWith(line + (from - left), to - from, *pixel);
                     break;
                 }
             }
