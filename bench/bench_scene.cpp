@@ -161,7 +161,7 @@ void BM_BreezeFrame(benchmark::State& state)
     turnedCardCounters(state, view.renderer().turnedCards());
     allocCounters(state, counted);
 }
-BENCHMARK(BM_BreezeFrame)->Arg(0)->Arg(4)->Arg(6)->Arg(8)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_BreezeFrame)->Arg(0)->Arg(3)->Arg(4)->Arg(6)->Arg(8)->Arg(12)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The same frame with the string at rest, without particles (0) and in a snowfall (170): about
 // 170 flakes in the air (new ones come while there is room) and snow lying along the string.

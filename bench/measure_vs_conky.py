@@ -2,9 +2,9 @@
 """What the string costs beside Conky showing the same twelve photos: both run side by side in one
 headless session (as the end-to-end tests start one), and one table shows, for each, the CPU of
 the quiet string, of the idle breeze (50 to 110 s after the last input), of the pointer sweeping
-along the string for 20 s (as a percentage of one core), the resident memory right after the sweep
-and once the string is at rest again, and the time from start to a mapped window, each with
-Strandel's ratio to Conky. Strandel is started once Conky has drawn its pictures and gone quiet,
+along the string for 20 s (as a percentage of one core), the resident memory at the end of the
+breeze, right after the sweep and once the string is at rest again, and the time from start to a
+mapped window, each with Strandel's ratio to Conky. Strandel is started once Conky has drawn its pictures and gone quiet,
 as on a desktop where it has been running a while.
 
     bench/measure_vs_conky.py --program build/src/strandel [--quiet-seconds 20] [--sweep-seconds 20]
@@ -169,6 +169,7 @@ def main():
         time.sleep(max(0, last_input + BREEZE_FROM - time.monotonic()))
         breeze_rate = app.status().get("hz")
         breeze = measure(pids, BREEZE_TO - BREEZE_FROM)
+        rss_breeze = [rss_mb(pid) for pid in pids]
 
         # The pointer sweeping to and fro along the string for 20 s, as a hand would (60 moves a
         # second, in one xdotool process so that starting it is not counted in between).
@@ -202,6 +203,7 @@ def main():
         ("quiet string, %% of a core (%.0f s)" % quiet_for, quiet, "%.2f"),
         ("breeze %d-%d s after input, %% of a core (%s fps)" % (BREEZE_FROM, BREEZE_TO, breeze_rate), breeze, "%.2f"),
         ("pointer sweeping the string, %% of a core (%.0f s)" % args.sweep_seconds, sweeping, "%.2f"),
+        ("resident memory at the end of the breeze, MB", rss_breeze, "%.1f"),
         ("resident memory right after the sweep, MB", rss, "%.1f"),
         ("resident memory at rest after the sweep, MB", rss_rest, "%.1f"),
         ("start to a mapped window, ms", [strandel_ms, conky_ms], "%.0f"),

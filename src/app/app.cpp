@@ -172,10 +172,13 @@ void App::firstFramePainted()
 
 void App::trimHeap()
 {
+    QElapsedTimer took;
+    took.start();
     Heap::trim();
     trimmed_.start();
-    StartTrace::mark(
-        QStringLiteral("heap trimmed (%1 turned cards kept)").arg(view->renderer().turnedCards().count()));
+    StartTrace::mark(QStringLiteral("heap trimmed in %1 µs (%2 turned cards kept)")
+                         .arg(took.nsecsElapsed() / 1000)
+                         .arg(view->renderer().turnedCards().count()));
 }
 
 void App::refitToScreen()
@@ -317,6 +320,9 @@ void App::tick()
         setRate(view->tick(hz == FrameRate::quiet ? rate : hz));
         quiet = hz == FrameRate::quiet && !developing(s);
     }
+    // A string in motion for long (a breeze, a hand at it) turns its cards' images over as it
+    // goes, and the heap keeps the pages they leave free: they go back every few seconds.
+    if (!quiet && trimmed_.isValid() && trimmed_.elapsed() >= trimMovingMs) trimHeap();
     // Find My String's few seconds in front end on time, not at the next activity.
     if (quiet && now >= frontUntil && desktop_.reportsActivity()) sleepUntilActivity();
     paceNextFrame();

@@ -121,6 +121,7 @@ private:
     void trimHeap();
     static constexpr int trimAfterStartMs = 3000;
     static constexpr qint64 trimEveryMs = 2000;
+    static constexpr qint64 trimMovingMs = 5000;
     void refitToScreen();
     void requestLocationIfNeeded();
     void setInFront(bool front);

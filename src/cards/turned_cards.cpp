@@ -2,21 +2,24 @@
 
 const TurnedCards::Image* TurnedCards::find(const Key& key)
 {
+    // The spare first: a plain image is the quicker to copy. A kept image it shows as well
+    // counts as used.
     const auto it = index_.constFind(key);
+    if (it != index_.constEnd()) {
+        (*it)->lastUsed = frame_;
+        used_.splice(used_.begin(), used_, *it);
+    }
+    if (const auto spare = spares_.find(key.id); spare != spares_.end() && spare->kept && spare->key == key) {
+        ++hits_;
+        spare->lastUsed = frame_;
+        return &spare->image;
+    }
     if (it == index_.constEnd()) {
-        if (const auto spare = spares_.find(key.id); spare != spares_.end() && spare->key == key) {
-            ++hits_;
-            spare->lastUsed = frame_;
-            return &spare->image;
-        }
         ++misses_;
         return nullptr;
     }
     ++hits_;
-    const auto slot = *it;
-    slot->lastUsed = frame_;
-    used_.splice(used_.begin(), used_, slot);
-    return &slot->image;
+    return &(*it)->image;
 }
 
 bool TurnedCards::missedBefore(const Key& key)
@@ -50,12 +53,44 @@ const TurnedCards::Image* TurnedCards::store(const Key& key, Image image)
     return &used_.front().image;
 }
 
-const TurnedCards::Image* TurnedCards::keepSpare(const Key& key, Image image)
+QImage TurnedCards::canvas(const PhotoId& id, QSize size)
 {
-    if (image.isNull()) return nullptr;
-    Slot& spare = spares_[key.id];
-    spare = Slot{key, std::move(image), frame_};
-    return &spare.image;
+    if (size.isEmpty()) return {};
+    Spare& spare = spares_[id];
+    spare.kept = false;
+    // Made anew when too small, or an eighth larger than wanted (after a wide swing): a card's
+    // images differ by a few pixels from one step to the next.
+    const qint64 wanted = qint64(size.width()) * size.height(), has = qint64(spare.pixels.size());
+    if (size.width() > spare.size.width() || size.height() > spare.size.height() || wanted * 8 < has * 7) {
+        const QSize made = wanted * 8 < has * 7 ? size : size.expandedTo(spare.size);
+        spare.pixels = std::vector<QRgb>(size_t(made.width()) * size_t(made.height()));
+        spare.size = made;
+    }
+    // Not kept here while it is drawn on: a QImage shared with another detaches (copies its
+    // pixels) when painted.
+    spare.image.plain = QImage();
+    spare.drawn = size;
+    QImage canvas = spare.view();
+    canvas.fill(Qt::transparent);
+    return canvas;
+}
+
+QImage TurnedCards::Spare::view()
+{
+    return QImage(reinterpret_cast<uchar*>(pixels.data()), drawn.width(), drawn.height(),
+                  qsizetype(size.width()) * qsizetype(sizeof(QRgb)), QImage::Format_ARGB32_Premultiplied);
+}
+
+const TurnedCards::Image* TurnedCards::keepSpare(const Key& key, QPoint corner)
+{
+    const auto spare = spares_.find(key.id);
+    if (spare == spares_.end() || spare->drawn.isEmpty()) return nullptr;
+    spare->image.plain = spare->view();
+    spare->kept = true;
+    spare->key = key;
+    spare->image.corner = corner;
+    spare->lastUsed = frame_;
+    return &spare->image;
 }
 
 void TurnedCards::setBudget(qint64 budget)
@@ -68,8 +103,8 @@ void TurnedCards::setBudget(qint64 budget)
 qint64 TurnedCards::spareBytes() const
 {
     qint64 bytes = 0;
-    for (const Slot& spare : spares_)
-        bytes += spare.image.sizeInBytes();
+    for (const Spare& spare : spares_)
+        bytes += qint64(spare.pixels.size() * sizeof(QRgb));
     return bytes;
 }
 

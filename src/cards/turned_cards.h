@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <list>
+#include <vector>
 
 /// The cards as they hang turned with their swing, each with its clip, as images at the
 /// screen's pixel density, so that a frame copies a card instead of turning and resampling it
@@ -21,16 +22,21 @@
 /// nothing is dropped, rather than remaking images that are dropped again before their next
 /// use. A card whose image has no room (or whose step is seen for the first time) is drawn into
 /// a spare image of its own beside the budget, one per card: a card swinging slowly stays at a
-/// step for a few frames, and those after the first copy the spare.
+/// step for a few frames, and those after the first copy the spare. A card's images are all
+/// drawn on its canvas, the spare's pixels, kept from one image to the next: a swing makes
+/// dozens of images a second, and each of them a fresh block of the heap would leave the heap
+/// full of holes.
 class TurnedCards
 {
 public:
     /// Half a degree: a card's corner 200 points from its clip moves under a pixel and a half
     /// per step, while it swings.
     static constexpr double angleStep = 0.5;
-    /// 12 MB of packed images: in a breeze of twelve cards at the usual size and density 1, a
-    /// card is served from an image as often as with 16 MB of plain ones.
-    static constexpr qint64 defaultBudget = qint64(12) << 20;
+    /// 4 MB of packed images, about 56 of twelve photo cards at the usual size and density 1:
+    /// in a breeze, four cards in five are copied from an image or a spare (it takes 12 MB for
+    /// nineteen in twenty, at a tenth more of the frame's cost), and the program stays within
+    /// 48 MB as it swings.
+    static constexpr qint64 defaultBudget = qint64(4) << 20;
     /// Four seconds at 60 frames a second.
     static constexpr qint64 staleFrames = 240;
 
@@ -66,8 +72,13 @@ public:
     /// Keeps `image` for `key` when it fits the budget, dropping images unused for
     /// `staleFrames` to make room; null when it does not fit (the card is drawn afresh).
     const Image* store(const Key& key, Image image);
-    /// Keeps `image` for `key` as its card's spare image, in place of the last one.
-    const Image* keepSpare(const Key& key, Image image);
+    /// Where `id`'s card draws its next image: `size` pixels, transparent, premultiplied ARGB32,
+    /// on the card's canvas (grown when it is smaller). Its spare image is gone until
+    /// `keepSpare`; the canvas stays until the card's spare goes.
+    QImage canvas(const PhotoId& id, QSize size);
+    /// Keeps what was last drawn on the canvas of `key`'s card as its spare image for `key`, its
+    /// top-left pixel at `corner` from the clip's pixel; null when the card has no canvas.
+    const Image* keepSpare(const Key& key, QPoint corner);
     /// Whether an image of `bytes` could be kept now: it fits, or stale images make room.
     bool hasRoomFor(qint64 bytes) const;
     /// Whether `key` was asked for and missed before (since the last few thousand misses), and
@@ -85,7 +96,7 @@ public:
     qint64 hits() const { return hits_; }
     qint64 misses() const { return misses_; }
     qint64 bytes() const { return bytes_; }
-    /// The spare images' bytes, beside the budget.
+    /// The bytes of the cards' canvases (their spare images), beside the budget.
     qint64 spareBytes() const;
     qint64 budget() const { return budget_; }
     /// A new budget, dropping the least recently used images over it.
@@ -104,6 +115,19 @@ private:
         return qHashMulti(seed, k.id, k.back, k.source, k.turn, k.place, k.look);
     }
     void drop(std::list<Slot>::iterator it);
+    /// A card's canvas and the spare image drawn on it.
+    struct Spare
+    {
+        Key key;
+        Image image; ///< `plain` shows the canvas's pixels as last drawn
+        bool kept = false; ///< whether they are the spare image for `key`
+        qint64 lastUsed = 0;
+        std::vector<QRgb> pixels;
+        QSize size;  ///< of the canvas
+        QSize drawn; ///< the part of it last drawn on
+        /// The part drawn on, as an image over the canvas's pixels.
+        QImage view();
+    };
 
     qint64 budget_;
     qint64 bytes_ = 0;
@@ -112,5 +136,5 @@ private:
     std::list<Slot> used_; ///< most recently used first
     QHash<Key, std::list<Slot>::iterator> index_;
     QSet<Key> missed_;
-    QHash<PhotoId, Slot> spares_;
+    QHash<PhotoId, Spare> spares_;
 };

@@ -203,9 +203,8 @@ bool SceneRenderer::drawTurned(QPainter& p, const Photo& ph, QPointF at, const Q
                              .translated(offset)
                              .toAlignedRect()
                              .adjusted(-1, -1, 1, 1);
-        QImage img(px.size(), QImage::Format_ARGB32_Premultiplied);
+        QImage img = turned_.canvas(ph.id(), px.size());
         if (img.isNull()) return false;
-        img.fill(Qt::transparent);
         QPainter tp(&img);
         tp.setRenderHint(QPainter::Antialiasing);
         auto turned = [&] {
@@ -230,18 +229,16 @@ bool SceneRenderer::drawTurned(QPainter& p, const Photo& ph, QPointF at, const Q
         turned();
         drawClip(tp, clip);
         tp.end();
-        // Packed only when it may be kept: a turned card packs to well under three quarters of
-        // its pixels' bytes.
-        TurnedCards::Image image{{}, {}, px.topLeft()};
-        if (keep && turned_.hasRoomFor(img.sizeInBytes() * 3 / 4)) image.packed = PackedImage(img);
-        if (!image.packed.isNull() && turned_.hasRoomFor(image.packed.sizeInBytes())) {
-            made = turned_.store(key, std::move(image));
-        } else {
-            image.packed = {};
-            image.plain = std::move(img);
-            made = turned_.keepSpare(key, std::move(image));
-        }
+        made = turned_.keepSpare(key, px.topLeft());
         if (!made) return false;
+        // Packed only when it may be kept: a turned card packs to well under three quarters of
+        // its pixels' bytes. The spare has the same pixels, and this frame and the next at the
+        // same step copy them.
+        if (keep && turned_.hasRoomFor(qint64(px.width()) * px.height() * 3)) {
+            PackedImage packed(img);
+            if (turned_.hasRoomFor(packed.sizeInBytes()))
+                turned_.store(key, TurnedCards::Image{std::move(packed), {}, px.topLeft()});
+        }
     }
     if (!made->packed.isNull())
         copyClipped(p, whole + made->corner, made->packed, clip_);

@@ -121,8 +121,17 @@ TEST(TurnedCards, AnImageLargerThanTheBudgetIsNotKept)
     EXPECT_EQ(cards.bytes(), 0);
 }
 
-// One spare image per card, beside the budget: the last one drawn, found like any other, gone
-// with its photo.
+// Draws on `id`'s canvas, 40 × 30 pixels of `colour`.
+QImage drawOnCanvas(TurnedCards& cards, const PhotoId& id, QColor colour, QSize size = QSize(40, 30))
+{
+    QImage canvas = cards.canvas(id, size);
+    canvas.fill(colour);
+    return canvas;
+}
+
+// One spare image per card, beside the budget: the last one drawn on the card's canvas, found
+// like any other (before a kept image of the same key: it is the quicker to copy), gone with
+// its photo.
 TEST(TurnedCards, EachCardKeepsOneSpareImageBesideTheBudget)
 {
     TurnedCards cards(oneImage);
@@ -130,33 +139,78 @@ TEST(TurnedCards, EachCardKeepsOneSpareImageBesideTheBudget)
     ASSERT_NE(cards.store(key(a, 1), image()), nullptr) << "the budget is full now";
     EXPECT_FALSE(cards.hasRoomFor(oneImage));
 
-    const TurnedCards::Image* spare = cards.keepSpare(key(a, 2), image());
+    drawOnCanvas(cards, a, Qt::red);
+    const TurnedCards::Image* spare = cards.keepSpare(key(a, 2), QPoint(-5, -6));
     ASSERT_NE(spare, nullptr);
     EXPECT_EQ(cards.find(key(a, 2)), spare);
+    EXPECT_EQ(spare->corner, QPoint(-5, -6));
+    EXPECT_EQ(spare->plain.size(), QSize(40, 30));
+    EXPECT_EQ(spare->plain.pixel(39, 29), QColor(Qt::red).rgba());
     EXPECT_EQ(cards.find(key(a, 1))->corner, QPoint(-32, -10)) << "the budget's image stays";
-    cards.keepSpare(key(b, 2), image());
+    drawOnCanvas(cards, b, Qt::blue);
+    cards.keepSpare(key(b, 2), QPoint());
     EXPECT_NE(cards.find(key(a, 2)), nullptr) << "each card has its own";
-    EXPECT_EQ(cards.spareBytes(), 2 * oneImage);
+    EXPECT_EQ(cards.find(key(a, 2))->plain.pixel(0, 0), QColor(Qt::red).rgba());
+    EXPECT_EQ(cards.spareBytes(), 2 * 40 * 30 * 4);
     EXPECT_EQ(cards.bytes(), oneImage) << "spares are not counted in the budget";
 
-    cards.keepSpare(key(a, 3), image());
-    EXPECT_EQ(cards.find(key(a, 2)), nullptr) << "replaced by the card's next spare";
-    EXPECT_NE(cards.find(key(a, 3)), nullptr);
-    EXPECT_EQ(cards.spareBytes(), 2 * oneImage);
+    // A canvas asked for again is the card's spare drawn over: that spare is gone at once.
+    QImage canvas = cards.canvas(a, QSize(38, 31));
+    EXPECT_EQ(canvas.pixel(37, 30), 0u) << "cleared";
+    EXPECT_EQ(cards.find(key(a, 2)), nullptr);
+    canvas.fill(Qt::green);
+    cards.keepSpare(key(a, 1), QPoint());
+    EXPECT_EQ(cards.find(key(a, 1))->plain.pixel(0, 0), QColor(Qt::green).rgba())
+        << "the spare before the kept image";
 
     cards.keepOnly({b});
-    EXPECT_EQ(cards.find(key(a, 3)), nullptr);
+    EXPECT_EQ(cards.find(key(a, 1)), nullptr);
     EXPECT_NE(cards.find(key(b, 2)), nullptr);
-    EXPECT_EQ(cards.spareBytes(), oneImage);
+    EXPECT_EQ(cards.spareBytes(), 40 * 30 * 4);
+    EXPECT_EQ(cards.keepSpare(key(a, 4), QPoint()), nullptr) << "no canvas";
 
     // Come to rest: a spare the last frame used stays, one it did not goes.
     const PhotoId c = QUuid::createUuid();
     cards.keepOnly({b, c});
     cards.nextFrame();
-    cards.keepSpare(key(c, 5), image());
+    drawOnCanvas(cards, c, Qt::black);
+    cards.keepSpare(key(c, 5), QPoint());
     cards.keepLastFrameOnly();
     EXPECT_EQ(cards.find(key(b, 2)), nullptr) << "unused in the last frame";
     EXPECT_NE(cards.find(key(c, 5)), nullptr);
+    EXPECT_EQ(cards.spareBytes(), 40 * 30 * 4) << "its canvas went with it";
+}
+
+// A card's canvas is kept from one image to the next while they are about its size: it grows
+// to fit a larger one, and is made anew for one much smaller (after a wide swing).
+TEST(TurnedCards, ACanvasIsKeptWhileItFits)
+{
+    TurnedCards cards;
+    const PhotoId id = QUuid::createUuid();
+    struct Step
+    {
+        QSize size;
+        qint64 bytes; ///< of the canvas after it
+        const char* why;
+    };
+    const Step steps[] = {
+        {{100, 120}, 100 * 120 * 4, "made"},
+        {{98, 121}, 100 * 121 * 4, "grown in one side"},
+        {{96, 118}, 100 * 121 * 4, "kept: a little smaller"},
+        {{140, 160}, 140 * 160 * 4, "grown in both"},
+        {{100, 121}, 100 * 121 * 4, "made anew: much smaller"},
+    };
+    const uchar* before = nullptr;
+    for (const Step& step : steps) {
+        const QImage canvas = drawOnCanvas(cards, id, Qt::white, step.size);
+        EXPECT_EQ(canvas.size(), step.size) << step.why;
+        EXPECT_EQ(cards.spareBytes(), step.bytes) << step.why;
+        if (std::string(step.why).starts_with("kept")) {
+            EXPECT_EQ(canvas.constBits(), before) << step.why;
+        }
+        before = canvas.constBits();
+    }
+    EXPECT_TRUE(cards.canvas(id, QSize(0, 10)).isNull());
 }
 
 // A smaller budget drops the images least recently used until the rest fit.
