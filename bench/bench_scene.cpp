@@ -53,7 +53,8 @@ QImage samplePicture(int k, QSize size)
         return flat;
     }
     const QImage scaled = sample.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    return scaled.copy(QRect(QPoint((scaled.width() - size.width()) / 2, (scaled.height() - size.height()) / 2), size))
+    return scaled
+        .copy(QRect(QPoint((scaled.width() - size.width()) / 2, (scaled.height() - size.height()) / 2), size))
         .convertToFormat(QImage::Format_RGB32);
 }
 
@@ -123,7 +124,13 @@ void BM_SceneFrame(benchmark::State& state)
     turnedCardCounters(state, scene.view->renderer().turnedCards());
     allocCounters(state, counted);
 }
-BENCHMARK(BM_SceneFrame)->Arg(0)->Arg(4)->Arg(6)->Arg(8)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_SceneFrame)
+    ->Arg(0)
+    ->Arg(4)
+    ->Arg(6)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 // A frame of the idle breeze as the window runs it, 20 a second: the frame tick (three steps of
 // the simulation, the regions to repaint), then the window's repaint of just those regions
@@ -161,7 +168,15 @@ void BM_BreezeFrame(benchmark::State& state)
     turnedCardCounters(state, view.renderer().turnedCards());
     allocCounters(state, counted);
 }
-BENCHMARK(BM_BreezeFrame)->Arg(0)->Arg(3)->Arg(4)->Arg(6)->Arg(8)->Arg(12)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_BreezeFrame)
+    ->Arg(0)
+    ->Arg(3)
+    ->Arg(4)
+    ->Arg(6)
+    ->Arg(8)
+    ->Arg(12)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 // The same frame with the string at rest, without particles (0) and in a snowfall (170): about
 // 170 flakes in the air (new ones come while there is room) and snow lying along the string.

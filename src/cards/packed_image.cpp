@@ -111,7 +111,7 @@ __attribute__((target("avx2"))) inline void opaqueEight(QRgb* d, const quint8* c
     const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 12));
     const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_or_si256(_mm256_shuffle_epi8(both, spread),
-                                                                         _mm256_set1_epi32(int(0xff000000u))));
+                                                                       _mm256_set1_epi32(int(0xff000000u))));
 }
 
 __attribute__((target("avx2"))) inline void opaqueFour(QRgb* d, const quint8* c)

@@ -119,7 +119,7 @@ private:
     struct Spare
     {
         Key key;
-        Image image; ///< `plain` shows the canvas's pixels as last drawn
+        Image image;       ///< `plain` shows the canvas's pixels as last drawn
         bool kept = false; ///< whether they are the spare image for `key`
         qint64 lastUsed = 0;
         std::vector<QRgb> pixels;

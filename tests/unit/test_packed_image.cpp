@@ -173,7 +173,8 @@ TEST_P(PackedImageTest, EachKindOfRunKeepsOnlyWhatItNeeds)
         {"shadow, a byte a pixel", [](QImage& img) { img.fill(qRgba(0, 0, 0, 90)); }, rows + pixels},
         {"a picture, three bytes a pixel", [](QImage& img) { picture(img, 0, 120); },
          rows + 3 * pixels + slack},
-        {"one opaque colour, its colour a row", [](QImage& img) { img.fill(qRgb(200, 180, 20)); }, rows + 100 * 4},
+        {"one opaque colour, its colour a row", [](QImage& img) { img.fill(qRgb(200, 180, 20)); },
+         rows + 100 * 4},
         {"a picture round a stretch of one colour",
          [](QImage& img) {
              picture(img, 0, 120);
@@ -227,8 +228,9 @@ TEST_P(PackedImageTest, DrawsWhatQPainterDrawsToTheBit)
          {QRect(75, 90, 1, 1), QRect(100, 20, 1, 200), QRect(20, 77, 200, 1)}},
         {"a box that misses it", {20, 20}, {QRect(0, 0, 10, 10)}},
     };
-    const std::vector<std::pair<const char*, QImage>> images = {
-        {"turned card", turnedCard()}, {"noise", noise(150, 170, 11)}, {"stretches", stretches(150, 170, 13)}};
+    const std::vector<std::pair<const char*, QImage>> images = {{"turned card", turnedCard()},
+                                                                {"noise", noise(150, 170, 11)},
+                                                                {"stretches", stretches(150, 170, 13)}};
     for (const auto& [what, img] : images) {
         const PackedImage packed(img);
         for (const Case& c : cases) {
@@ -256,7 +258,8 @@ TEST_P(PackedImageTest, RowsLongerThanARunAreSplit)
     QImage under(40010, 4, QImage::Format_ARGB32_Premultiplied);
     under.fill(QColor(200, 0, 0, 255));
     for (const QRect& clip : {QRect(8180, 0, 20000, 4), QRect(16379, 0, 9, 4)})
-        EXPECT_EQ(drawnPacked(under, packed, QPoint(5, 0), {clip}), drawnByQt(under, wide, QPoint(5, 0), {clip}));
+        EXPECT_EQ(drawnPacked(under, packed, QPoint(5, 0), {clip}),
+                  drawnByQt(under, wide, QPoint(5, 0), {clip}));
 }
 
 } // namespace
