@@ -53,6 +53,10 @@ App::App(Desktop& desktop, WindowSystem& windows, std::unique_ptr<LoginItem> log
     : QObject(parent), desktop_(desktop), login_(std::move(login)), windows_(windows)
 {
     connect(&timer_, &QTimer::timeout, this, &App::tick);
+    trimLater_.setSingleShot(true);
+    connect(&trimLater_, &QTimer::timeout, this, [this] {
+        if (asleep) trimHeap();
+    });
     // A test-only window into the program's state: the end-to-end tests read it instead of
     // guessing from pixels. Nothing is written unless the variable is set.
     statusFile_ = qEnvironmentVariable("STRANDEL_STATUS_FILE");
@@ -139,6 +143,10 @@ void App::createStringWindow(std::unique_ptr<PhotoDecoding> decoding)
 {
     view = std::make_unique<StringView>(desktop_);
     StringView* v = view.get();
+    // STRANDEL_TURNED_CARDS_MB=N gives the turned cards' images a budget of N MB instead, to
+    // measure what another would cost and save.
+    if (const int mb = qEnvironmentVariableIntValue("STRANDEL_TURNED_CARDS_MB"); mb > 0)
+        v->renderer().turnedCards().setBudget(qint64(mb) << 20);
     v->setWindowTitle(QStringLiteral("Strandel"));
     v->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
                       Qt::WindowStaysOnBottomHint | Qt::NoDropShadowWindowHint);
@@ -261,11 +269,15 @@ void App::sleepUntilActivity()
     // buffer from scratch (see StringView::releaseFrame), and developed cards are made, so their
     // pictures can go until a card is made anew. The frames just drawn (a
     // swing's turned cards, a settings change's new cards) leave freed pages behind; a string
-    // that goes quiet now and then hands them back at most every few seconds.
+    // that goes quiet now and then hands them back at most every few seconds (a few seconds
+    // after the last time, if that was just now).
     view->renderer().turnedCards().keepLastFrameOnly();
     view->releaseFrame();
     view->releasePictures();
-    if (!trimmed_.isValid() || trimmed_.elapsed() >= trimEveryMs) trimHeap();
+    if (!trimmed_.isValid() || trimmed_.elapsed() >= trimEveryMs)
+        trimHeap();
+    else
+        trimLater_.start(int(trimEveryMs - trimmed_.elapsed()));
     timer_.setTimerType(Qt::CoarseTimer);
     timer_.start(sleepMs);
 }

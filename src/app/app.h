@@ -149,6 +149,7 @@ private:
     double firstFrameMs_ = -1;     ///< when the first frame was painted, ms since the process began
     double firstFrameEpochMs_ = 0; ///< the same, ms since 1970
     QElapsedTimer trimmed_;        ///< since the heap was last trimmed
+    QTimer trimLater_;             ///< a string gone to sleep soon after a trim trims once more
     std::unique_ptr<PhotoLibrary> photoLibrary_; // outlives the job that reads it
     std::unique_ptr<OnThisDayJob> otdJob_;
     QTimer otdTimer_;
