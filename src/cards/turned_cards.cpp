@@ -93,11 +93,19 @@ const TurnedCards::Image* TurnedCards::keepSpare(const Key& key, QPoint corner)
     return &spare->image;
 }
 
-void TurnedCards::setBudget(qint64 budget)
+void TurnedCards::setBudget(qint64 atDensityOne)
 {
-    budget_ = budget;
+    atDensityOne_ = atDensityOne;
+    budget_ = qint64(double(atDensityOne) * density_ * density_);
     while (bytes_ > budget_)
         drop(std::prev(used_.end()));
+}
+
+void TurnedCards::setDensity(double density)
+{
+    if (density == density_ || density <= 0) return;
+    density_ = density;
+    setBudget(atDensityOne_);
 }
 
 qint64 TurnedCards::spareBytes() const

@@ -32,10 +32,10 @@ public:
     /// Half a degree: a card's corner 200 points from its clip moves under a pixel and a half
     /// per step, while it swings.
     static constexpr double angleStep = 0.5;
-    /// 4 MB of packed images, about 56 of twelve photo cards at the usual size and density 1:
-    /// in a breeze, four cards in five are copied from an image or a spare (it takes 12 MB for
-    /// nineteen in twenty, at a tenth more of the frame's cost), and the program stays within
-    /// 48 MB as it swings.
+    /// 4 MB of packed images at density 1, about 56 of photo cards at the usual size: in a
+    /// breeze of twelve, five cards in six are copied from an image or a spare (with 12 MB,
+    /// nineteen in twenty, for a frame an eighth cheaper), and the program stays within 48 MB
+    /// as it swings.
     static constexpr qint64 defaultBudget = qint64(4) << 20;
     /// Four seconds at 60 frames a second.
     static constexpr qint64 staleFrames = 240;
@@ -62,7 +62,8 @@ public:
         qint64 sizeInBytes() const { return packed.sizeInBytes() + plain.sizeInBytes(); }
     };
 
-    explicit TurnedCards(qint64 budget = defaultBudget) : budget_(budget) {}
+    /// `budget` bytes at density 1; at density d, d² times as many (see `setDensity`).
+    explicit TurnedCards(qint64 budget = defaultBudget) : atDensityOne_(budget), budget_(budget) {}
 
     /// Counts a frame: images used before it age.
     void nextFrame() { ++frame_; }
@@ -98,9 +99,13 @@ public:
     qint64 bytes() const { return bytes_; }
     /// The bytes of the cards' canvases (their spare images), beside the budget.
     qint64 spareBytes() const;
+    /// The budget now, at the density of the images.
     qint64 budget() const { return budget_; }
-    /// A new budget, dropping the least recently used images over it.
-    void setBudget(qint64 budget);
+    /// A new budget at density 1, dropping the least recently used images over it.
+    void setBudget(qint64 atDensityOne);
+    /// The density the images are drawn at: the budget holds as many of them at any (a card at
+    /// density 2 has four times the pixels).
+    void setDensity(double density);
     qsizetype count() const { return index_.size(); }
 
 private:
@@ -129,6 +134,8 @@ private:
         QImage view();
     };
 
+    qint64 atDensityOne_;
+    double density_ = 1;
     qint64 budget_;
     qint64 bytes_ = 0;
     qint64 frame_ = 0;

@@ -166,6 +166,7 @@ bool SceneRenderer::drawTurned(QPainter& p, const Photo& ph, QPointF at, const Q
     const QTransform& t = p.deviceTransform();
     if (t.type() > QTransform::TxScale || t.m11() != t.m22() || t.m11() <= 0) return false;
     const double scale = t.m11();
+    turned_.setDensity(scale);
     const QPointF d = t.map(at);
 
     // A card that hung in the same place at the same angle in the last frame is at rest: it

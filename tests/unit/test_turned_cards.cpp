@@ -213,7 +213,8 @@ TEST(TurnedCards, ACanvasIsKeptWhileItFits)
     EXPECT_TRUE(cards.canvas(id, QSize(0, 10)).isNull());
 }
 
-// A smaller budget drops the images least recently used until the rest fit.
+// A smaller budget drops the images least recently used until the rest fit; it is set for
+// density 1, and holds as many images at any other.
 TEST(TurnedCards, ANewBudgetDropsTheLeastRecentlyUsed)
 {
     TurnedCards cards(3 * oneImage);
@@ -226,6 +227,11 @@ TEST(TurnedCards, ANewBudgetDropsTheLeastRecentlyUsed)
     EXPECT_EQ(cards.count(), 1);
     EXPECT_EQ(cards.bytes(), oneImage);
     EXPECT_NE(cards.find(key(id, 1)), nullptr) << "the one used last stays";
+    // As many images at any density: four times the bytes at density 2.
+    cards.setDensity(2);
+    EXPECT_EQ(cards.budget(), 6 * oneImage);
+    cards.setDensity(1);
+    EXPECT_EQ(cards.budget(), oneImage + oneImage / 2);
     cards.setBudget(0);
     EXPECT_EQ(cards.count(), 0);
     EXPECT_EQ(cards.store(key(id, 1), image()), nullptr);
