@@ -21,11 +21,16 @@ TurnedCards::Key key(const PhotoId& id, qint64 turn)
     return {id, false, 1, turn, 0, 0};
 }
 
-const qint64 oneImage = image().sizeInBytes();
+// Packed on first use, not while the program's globals are set up (the packing reads some).
+qint64 oneImage()
+{
+    static const qint64 bytes = image().sizeInBytes();
+    return bytes;
+}
 
 TEST(TurnedCards, CountsHitsAndMissesAndKeepsWhatItStores)
 {
-    TurnedCards cards(10 * oneImage);
+    TurnedCards cards(10 * oneImage());
     const PhotoId id = QUuid::createUuid();
     EXPECT_EQ(cards.find(key(id, 3)), nullptr);
     const TurnedCards::Image* kept = cards.store(key(id, 3), image());
@@ -38,7 +43,7 @@ TEST(TurnedCards, CountsHitsAndMissesAndKeepsWhatItStores)
     EXPECT_EQ(cards.misses(), 3);
     // The same key stored again replaces its image.
     cards.store(key(id, 3), image());
-    EXPECT_EQ(cards.bytes(), oneImage);
+    EXPECT_EQ(cards.bytes(), oneImage());
     EXPECT_EQ(cards.count(), 1);
 }
 
@@ -46,22 +51,22 @@ TEST(TurnedCards, CountsHitsAndMissesAndKeepsWhatItStores)
 // kept; images unused for a while make room, the least recently used first.
 TEST(TurnedCards, FullBudgetDropsOnlyStaleImages)
 {
-    TurnedCards cards(3 * oneImage);
+    TurnedCards cards(3 * oneImage());
     const PhotoId id = QUuid::createUuid();
     for (int turn = 0; turn < 3; ++turn)
         ASSERT_NE(cards.store(key(id, turn), image()), nullptr);
-    EXPECT_EQ(cards.bytes(), 3 * oneImage);
-    EXPECT_FALSE(cards.hasRoomFor(oneImage));
+    EXPECT_EQ(cards.bytes(), 3 * oneImage());
+    EXPECT_FALSE(cards.hasRoomFor(oneImage()));
     EXPECT_EQ(cards.store(key(id, 9), image()), nullptr) << "all in use: drawn afresh";
-    EXPECT_EQ(cards.bytes(), 3 * oneImage);
+    EXPECT_EQ(cards.bytes(), 3 * oneImage());
 
     for (qint64 f = 0; f < TurnedCards::staleFrames; ++f)
         cards.nextFrame();
     ASSERT_NE(cards.find(key(id, 0)), nullptr); // used again: the newest
-    EXPECT_TRUE(cards.hasRoomFor(2 * oneImage));
-    EXPECT_FALSE(cards.hasRoomFor(3 * oneImage)) << "the image just used stays";
+    EXPECT_TRUE(cards.hasRoomFor(2 * oneImage()));
+    EXPECT_FALSE(cards.hasRoomFor(3 * oneImage())) << "the image just used stays";
     ASSERT_NE(cards.store(key(id, 9), image()), nullptr);
-    EXPECT_EQ(cards.bytes(), 3 * oneImage);
+    EXPECT_EQ(cards.bytes(), 3 * oneImage());
     EXPECT_NE(cards.find(key(id, 0)), nullptr);
     EXPECT_EQ(cards.find(key(id, 1)), nullptr) << "the least recently used went first";
     EXPECT_NE(cards.find(key(id, 2)), nullptr);
@@ -69,14 +74,14 @@ TEST(TurnedCards, FullBudgetDropsOnlyStaleImages)
 
 TEST(TurnedCards, PhotosTakenDownLoseTheirImages)
 {
-    TurnedCards cards(10 * oneImage);
+    TurnedCards cards(10 * oneImage());
     const PhotoId stays = QUuid::createUuid(), goes = QUuid::createUuid();
     cards.store(key(stays, 0), image());
     cards.store(key(goes, 0), image());
     cards.store(key(goes, 1), image());
     cards.keepOnly({stays});
     EXPECT_EQ(cards.count(), 1);
-    EXPECT_EQ(cards.bytes(), oneImage);
+    EXPECT_EQ(cards.bytes(), oneImage());
     EXPECT_NE(cards.find(key(stays, 0)), nullptr);
     EXPECT_EQ(cards.find(key(goes, 1)), nullptr);
 }
@@ -84,7 +89,7 @@ TEST(TurnedCards, PhotosTakenDownLoseTheirImages)
 // A string come to rest keeps the images its last frame drew, and nothing of its swing.
 TEST(TurnedCards, AtRestOnlyTheLastFramesImagesStay)
 {
-    TurnedCards cards(10 * oneImage);
+    TurnedCards cards(10 * oneImage());
     const PhotoId a = QUuid::createUuid(), b = QUuid::createUuid();
     cards.nextFrame();
     for (int turn = 0; turn < 4; ++turn)
@@ -96,7 +101,7 @@ TEST(TurnedCards, AtRestOnlyTheLastFramesImagesStay)
 
     cards.keepLastFrameOnly();
     EXPECT_EQ(cards.count(), 2);
-    EXPECT_EQ(cards.bytes(), 2 * oneImage);
+    EXPECT_EQ(cards.bytes(), 2 * oneImage());
     EXPECT_NE(cards.find(key(a, 2)), nullptr) << "used by the last frame";
     EXPECT_NE(cards.find(key(b, 7)), nullptr) << "made in the last frame";
     for (int turn : {0, 1, 3})
@@ -116,7 +121,7 @@ TEST(TurnedCards, RemembersWhatWasMissedOnce)
 
 TEST(TurnedCards, AnImageLargerThanTheBudgetIsNotKept)
 {
-    TurnedCards cards(oneImage / 2);
+    TurnedCards cards(oneImage() / 2);
     EXPECT_EQ(cards.store(key(QUuid::createUuid(), 0), image()), nullptr);
     EXPECT_EQ(cards.bytes(), 0);
 }
@@ -134,10 +139,10 @@ QImage drawOnCanvas(TurnedCards& cards, const PhotoId& id, QColor colour, QSize 
 // its photo.
 TEST(TurnedCards, EachCardKeepsOneSpareImageBesideTheBudget)
 {
-    TurnedCards cards(oneImage);
+    TurnedCards cards(oneImage());
     const PhotoId a = QUuid::createUuid(), b = QUuid::createUuid();
     ASSERT_NE(cards.store(key(a, 1), image()), nullptr) << "the budget is full now";
-    EXPECT_FALSE(cards.hasRoomFor(oneImage));
+    EXPECT_FALSE(cards.hasRoomFor(oneImage()));
 
     drawOnCanvas(cards, a, Qt::red);
     const TurnedCards::Image* spare = cards.keepSpare(key(a, 2), QPoint(-5, -6));
@@ -152,7 +157,7 @@ TEST(TurnedCards, EachCardKeepsOneSpareImageBesideTheBudget)
     EXPECT_NE(cards.find(key(a, 2)), nullptr) << "each card has its own";
     EXPECT_EQ(cards.find(key(a, 2))->plain.pixel(0, 0), QColor(Qt::red).rgba());
     EXPECT_EQ(cards.spareBytes(), 2 * 40 * 30 * 4);
-    EXPECT_EQ(cards.bytes(), oneImage) << "spares are not counted in the budget";
+    EXPECT_EQ(cards.bytes(), oneImage()) << "spares are not counted in the budget";
 
     // A canvas asked for again is the card's spare drawn over: that spare is gone at once.
     QImage canvas = cards.canvas(a, QSize(38, 31));
@@ -217,21 +222,21 @@ TEST(TurnedCards, ACanvasIsKeptWhileItFits)
 // density 1, and holds as many images at any other.
 TEST(TurnedCards, ANewBudgetDropsTheLeastRecentlyUsed)
 {
-    TurnedCards cards(3 * oneImage);
+    TurnedCards cards(3 * oneImage());
     const PhotoId id = QUuid::createUuid();
     for (qint64 turn : {1, 2, 3})
         cards.store(key(id, turn), image());
     cards.nextFrame();
     cards.find(key(id, 1));
-    cards.setBudget(oneImage + oneImage / 2);
+    cards.setBudget(oneImage() + oneImage() / 2);
     EXPECT_EQ(cards.count(), 1);
-    EXPECT_EQ(cards.bytes(), oneImage);
+    EXPECT_EQ(cards.bytes(), oneImage());
     EXPECT_NE(cards.find(key(id, 1)), nullptr) << "the one used last stays";
     // As many images at any density: four times the bytes at density 2.
     cards.setDensity(2);
-    EXPECT_EQ(cards.budget(), 6 * oneImage);
+    EXPECT_EQ(cards.budget(), 6 * oneImage());
     cards.setDensity(1);
-    EXPECT_EQ(cards.budget(), oneImage + oneImage / 2);
+    EXPECT_EQ(cards.budget(), oneImage() + oneImage() / 2);
     cards.setBudget(0);
     EXPECT_EQ(cards.count(), 0);
     EXPECT_EQ(cards.store(key(id, 1), image()), nullptr);
