@@ -96,22 +96,30 @@ void Rope::solveConstraints(const std::array<bool, n>& fixed)
 {
     // Gauss–Seidel: later segments of a pass see the corrections of earlier ones. `old` stays,
     // so each correction turns into velocity.
+    // The point a segment moves last is the first the next one moves: it is carried from one
+    // to the next rather than stored and read back.
     for (int pass = 0; pass < constraintPasses; ++pass) {
+        QPointF a = pts[0];
         for (int l = 0; l < n - 1; ++l) {
-            const bool fa = fixed[l];
-            const bool fb = fixed[l + 1];
-            if (fa && fb) continue;
-            const QPointF delta = pts[l + 1] - pts[l];
-            const double dist = std::max(len(delta), 0.001);
-            const double c = (dist - seg) / dist;
-            if (fa) {
-                pts[l + 1] -= delta * c;
-                continue;
+            QPointF b = pts[size_t(l + 1)];
+            const bool fa = fixed[size_t(l)];
+            const bool fb = fixed[size_t(l + 1)];
+            if (!(fa && fb)) {
+                const QPointF delta = b - a;
+                const double dist = std::max(len(delta), 0.001);
+                const double c = (dist - seg) / dist;
+                if (fa) {
+                    b -= delta * c;
+                } else {
+                    const QPointF corr = delta * (c * (fb ? 1.0 : 0.5));
+                    a += corr;
+                    if (!fb) b -= corr;
+                }
             }
-            const QPointF corr = delta * (c * (fb ? 1.0 : 0.5));
-            pts[l] += corr;
-            if (!fb) pts[l + 1] -= corr;
+            pts[size_t(l)] = a;
+            a = b;
         }
+        pts[n - 1] = a;
     }
 }
 
