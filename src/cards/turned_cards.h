@@ -34,8 +34,8 @@ public:
     static constexpr double angleStep = 0.5;
     /// 4 MB of packed images at density 1, about 56 of photo cards at the usual size: in a
     /// breeze of twelve, five cards in six are copied from an image or a spare (with 12 MB,
-    /// nineteen in twenty, for a frame an eighth cheaper), and the program stays within 48 MB
-    /// as it swings.
+    /// nineteen in twenty, and the frame paints in about a sixth less time), and the program
+    /// stays within 48 MB as it swings.
     static constexpr qint64 defaultBudget = qint64(4) << 20;
     /// Four seconds at 60 frames a second.
     static constexpr qint64 staleFrames = 240;
