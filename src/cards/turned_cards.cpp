@@ -61,8 +61,9 @@ QImage TurnedCards::canvas(const PhotoId& id, QSize size)
     // Made anew when too small, or an eighth larger than wanted (after a wide swing): a card's
     // images differ by a few pixels from one step to the next.
     const qint64 wanted = qint64(size.width()) * size.height(), has = qint64(spare.pixels.size());
-    if (size.width() > spare.size.width() || size.height() > spare.size.height() || wanted * 8 < has * 7) {
-        const QSize made = wanted * 8 < has * 7 ? size : size.expandedTo(spare.size);
+    const bool oversized = wanted * 8 < has * 7;
+    if (size.width() > spare.size.width() || size.height() > spare.size.height() || oversized) {
+        const QSize made = oversized ? size : size.expandedTo(spare.size);
         spare.pixels = std::vector<QRgb>(size_t(made.width()) * size_t(made.height()));
         spare.size = made;
     }

@@ -158,6 +158,17 @@ void picture(QImage& img, int from, int to)
             img.setPixel(x, y, qRgb(x * 2 % 256, y, 77));
 }
 
+// A picture with white columns from `from` to `to` in every row.
+std::function<void(QImage&)> pictureRoundWhite(int from, int to)
+{
+    return [=](QImage& img) {
+        picture(img, 0, img.width());
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = from; x < to; ++x)
+                img.setPixel(x, y, qRgb(255, 255, 255));
+    };
+}
+
 TEST_P(PackedImageTest, EachKindOfRunKeepsOnlyWhatItNeeds)
 {
     // 100 rows of 120 pixels: each row costs its start (16 bytes) and a run's header (2); the
@@ -175,22 +186,9 @@ TEST_P(PackedImageTest, EachKindOfRunKeepsOnlyWhatItNeeds)
          rows + 3 * pixels + slack},
         {"one opaque colour, its colour a row", [](QImage& img) { img.fill(qRgb(200, 180, 20)); },
          rows + 100 * 4},
-        {"a picture round a stretch of one colour",
-         [](QImage& img) {
-             picture(img, 0, 120);
-             for (int y = 0; y < img.height(); ++y)
-                 for (int x = 50; x < 70; ++x)
-                     img.setPixel(x, y, qRgb(255, 255, 255));
-         },
+        {"a picture round a stretch of one colour", pictureRoundWhite(50, 70),
          100 * (16 + 3 * 2 + 4) + 3 * 100 * 100 + slack},
-        {"a stretch too short to be a run of its own",
-         [](QImage& img) {
-             picture(img, 0, 120);
-             for (int y = 0; y < img.height(); ++y)
-                 for (int x = 50; x < 57; ++x)
-                     img.setPixel(x, y, qRgb(255, 255, 255));
-         },
-         rows + 3 * pixels + slack},
+        {"a stretch too short to be a run of its own", pictureRoundWhite(50, 57), rows + 3 * pixels + slack},
         {"translucent colour, four bytes a pixel", [](QImage& img) { img.fill(qRgba(60, 0, 0, 90)); },
          rows + 4 * pixels},
     };
