@@ -10,6 +10,7 @@
 #include "string/view/string_view.h"
 
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,9 @@ protected:
     void TearDown() override
     {
         app.reset();
+        // The work the program handed to the pool (the audio output made ready after the first
+        // frame) ends with the test, not while the test program exits.
+        QThreadPool::globalInstance()->waitForDone();
         Library::setStoreForTesting(QString());
     }
 };
