@@ -14,7 +14,6 @@ constexpr double snowGravity = 30;    // extra pull per unit of snow resting on 
 constexpr double brushRadius = 36;    // the pointer pushes points this close
 constexpr double brushShare = 0.22;   // ... by this share of its own movement
 constexpr double brushMaxSpeed = 250; // a faster jump (pointer entering from afar) brushes nothing
-constexpr int constraintPasses = 30;
 
 } // namespace
 
@@ -81,7 +80,7 @@ void Rope::step(const StepInput& in)
     }
     if (in.grabbed) fixed[*in.grabbed] = true;
 
-    solveConstraints(fixed);
+    solveConstraints(pts, fixed, seg);
 
     // The window's top is a ceiling: a point flung against it stops there and loses its upward
     // speed (it keeps its sideways one). A held point follows the pointer wherever it goes.
@@ -92,34 +91,59 @@ void Rope::step(const StepInput& in)
     }
 }
 
-void Rope::solveConstraints(const std::array<bool, n>& fixed)
+void Rope::solveConstraints(Points& pts, const std::array<bool, n>& fixed, double seg)
 {
-    // Gauss–Seidel: later segments of a pass see the corrections of earlier ones. `old` stays,
-    // so each correction turns into velocity.
-    // The point a segment moves last is the first the next one moves: it is carried from one
-    // to the next rather than stored and read back.
-    for (int pass = 0; pass < constraintPasses; ++pass) {
-        QPointF a = pts[0];
-        for (int l = 0; l < n - 1; ++l) {
-            QPointF b = pts[size_t(l + 1)];
-            const bool fa = fixed[size_t(l)];
-            const bool fb = fixed[size_t(l + 1)];
-            if (!(fa && fb)) {
-                const QPointF delta = b - a;
-                const double dist = std::max(len(delta), 0.001);
-                const double c = (dist - seg) / dist;
-                if (fa) {
-                    b -= delta * c;
-                } else {
-                    const QPointF corr = delta * (c * (fb ? 1.0 : 0.5));
-                    a += corr;
-                    if (!fb) b -= corr;
-                }
-            }
-            pts[size_t(l)] = a;
-            a = b;
+    // One segment's correction: its free ends move along it, half the stretch each (all of it
+    // when the other end is fixed). The distance is kept from zero for points that coincide.
+    auto relax = [seg](QPointF& a, QPointF& b, bool fa, bool fb) {
+        if (fa && fb) return;
+        const QPointF delta = b - a;
+        const double dist = std::max(len(delta), 0.001);
+        const double c = (dist - seg) / dist;
+        if (fa) {
+            b -= delta * c;
+        } else {
+            const QPointF corr = delta * (c * (fb ? 1.0 : 0.5));
+            a += corr;
+            if (!fb) b -= corr;
         }
-        pts[n - 1] = a;
+    };
+
+    // A pass changes point l + 1 for the last time as it corrects segment l + 1, so the next pass
+    // may correct segment l as soon as that is done. `wave` passes run together, each two
+    // segments behind the one before it: every point sees the same corrections in the same
+    // order as one pass after another (the same figures to the bit), but the processor has
+    // `wave` independent chains of square roots and divisions to overlap instead of one.
+    // Each pass carries the point its last segment moved to its next segment in `a`.
+    constexpr int wave = 10;
+    static_assert(constraintPasses % wave == 0);
+    constexpr int last = n - 2; // the last segment
+    constexpr int steps = last + 1 + 2 * (wave - 1);
+    std::array<QPointF, wave> a;
+    auto segment = [&](int j, int l) {
+        if (l == 0) a[size_t(j)] = pts[0];
+        QPointF b = pts[size_t(l + 1)];
+        relax(a[size_t(j)], b, fixed[size_t(l)], fixed[size_t(l + 1)]);
+        pts[size_t(l)] = a[size_t(j)];
+        a[size_t(j)] = b;
+        if (l == last) pts[size_t(last + 1)] = b;
+    };
+    for (int first = 0; first < constraintPasses; first += wave) {
+        for (int t = 0; t < steps; ++t) {
+            // Between the wave's start and its end every pass has a segment at every step.
+            if (t > 2 * (wave - 1) && t < last) {
+                for (int j = 0; j < wave; ++j) {
+                    const int l = t - 2 * j;
+                    QPointF b = pts[size_t(l + 1)];
+                    relax(a[size_t(j)], b, fixed[size_t(l)], fixed[size_t(l + 1)]);
+                    pts[size_t(l)] = a[size_t(j)];
+                    a[size_t(j)] = b;
+                }
+                continue;
+            }
+            for (int j = 0; j < wave; ++j)
+                if (const int l = t - 2 * j; l >= 0 && l <= last) segment(j, l);
+        }
     }
 }
 

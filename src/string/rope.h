@@ -77,6 +77,10 @@ public:
     /// first, so a view too small for both ends up at the upper one).
     static QPointF clampPin(QPointF p, QSizeF size);
 
-private:
-    void solveConstraints(const std::array<bool, n>& fixed);
+    /// Passes of the length constraints in a step.
+    static constexpr int constraintPasses = 30;
+    /// Pulls each segment of `pts` back to `seg` long, `constraintPasses` times over from the
+    /// first segment to the last (Gauss–Seidel: a segment sees the corrections of those before
+    /// it); a fixed point stays where it is.
+    static void solveConstraints(Points& pts, const std::array<bool, n>& fixed, double seg);
 };

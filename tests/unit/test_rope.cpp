@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -103,6 +106,81 @@ TEST(RopeStep, NeighbouringFixedPointsAreNeverPulledTogether)
     EXPECT_EQ(r.pts[10], QPointF(100, 40));
     EXPECT_EQ(r.pts[11], QPointF(400, 300));
     EXPECT_EQ(r.pts[12], QPointF(700, 500));
+}
+
+namespace {
+
+// The length constraints one pass after another, each from the first segment to the last.
+void solveOnePassAtATime(Rope::Points& pts, const std::array<bool, Rope::n>& fixed, double seg)
+{
+    for (int pass = 0; pass < Rope::constraintPasses; ++pass)
+        for (size_t l = 0; l + 1 < Rope::n; ++l) {
+            if (fixed[l] && fixed[l + 1]) continue;
+            const QPointF delta = pts[l + 1] - pts[l];
+            const double dist = std::max(len(delta), 0.001);
+            const double c = (dist - seg) / dist;
+            if (fixed[l]) {
+                pts[l + 1] -= delta * c;
+            } else {
+                const QPointF corr = delta * (c * (fixed[l + 1] ? 1.0 : 0.5));
+                pts[l] += corr;
+                if (!fixed[l + 1]) pts[l + 1] -= corr;
+            }
+        }
+}
+
+} // namespace
+
+TEST(RopeConstraints, TheSameFiguresAsOnePassAfterAnother)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<size_t> fixed; // besides both ends; all of them when `everyPoint`
+        double seg;
+        std::function<QPointF(double)> at; // point i's place
+        bool everyPoint = false;
+    };
+    const Case cases[] = {
+        {"slack string swept sideways",
+         {},
+         10.5,
+         [](double i) { return QPointF(20 + 9.8 * i, 40 + std::fmod(i, 7) * 3); }},
+        {"stretched far past its length",
+         {},
+         4,
+         [](double i) { return QPointF(10 + 20 * i, 60 - std::fmod(i, 2) * 9); }},
+        {"nail in the middle, held point beside it",
+         {30, 31},
+         10,
+         [](double i) { return QPointF(15 + 10 * i, i == 31 ? 400 : 50 + std::sin(0.3 * i) * 40); }},
+        {"fixed points at the second and the second to last",
+         {1, Rope::n - 2},
+         8,
+         [](double i) { return QPointF(5 + 11 * i, 30 + 2 * std::fmod(i * i, 13)); }},
+        {"points that coincide", {}, 10, [](double i) { return QPointF(100 + 40 * std::floor(i / 4), 80); }},
+        {"every point fixed", {}, 10, [](double i) { return QPointF(3 * i, 7 * i); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::array<bool, Rope::n> fixed{};
+        fixed.front() = fixed.back() = true;
+        for (size_t k : c.fixed)
+            fixed[k] = true;
+        if (c.everyPoint) fixed.fill(true);
+        Rope::Points pts, expected;
+        for (size_t i = 0; i < Rope::n; ++i)
+            pts[i] = c.at(double(i));
+        expected = pts;
+        solveOnePassAtATime(expected, fixed, c.seg);
+        Rope::solveConstraints(pts, fixed, c.seg);
+        for (size_t i = 0; i < Rope::n; ++i) {
+            // To the bit: a string at rest must come to rest in exactly the same place.
+            EXPECT_EQ(std::memcmp(&pts[i], &expected[i], sizeof(QPointF)), 0)
+                << "point " << i << ": " << pts[i].x() << ", " << pts[i].y() << " for " << expected[i].x()
+                << ", " << expected[i].y();
+        }
+    }
 }
 
 TEST(RopeStep, CoincidentFreePointsDoNotBlowUp)
