@@ -232,32 +232,43 @@ bool X11WindowStack::isCovered(QWindow* window, const QRect& area) const
 {
     if (!window || !window->handle() || area.isEmpty()) return false;
     const auto id = static_cast<quint32>(window->winId());
-    const bool fresh = watching_ ? covered_.stackChanges == changes_ : coveredAge_.elapsed() < coveredLifeMs;
-    if (coveredAge_.isValid() && fresh && covered_.window == id && covered_.area == area)
-        return covered_.covered;
+    const bool fresh =
+        coveredAge_.isValid() && covered_.window == id &&
+        (watching_ ? covered_.stackChanges == changes_ : coveredAge_.elapsed() < coveredLifeMs);
+    if (fresh && covered_.area == area) return covered_.covered;
 
-    xcb_connection_t* c = x_.xcb();
-    const auto originCookie = xcb_translate_coordinates(c, id, x_.root(), 0, 0);
-    const auto& windows = stack();
-    xcb_generic_error_t* error = nullptr;
-    auto origin = take(xcb_translate_coordinates_reply(c, originCookie, &error), error);
+    // Where the window lies on the screen changes only with the stack (its frame, or itself, moved):
+    // a string whose cards sway asks about a new area at every frame, and is answered without
+    // asking the server again.
+    std::optional<QPoint> origin = fresh ? covered_.origin : std::nullopt;
+    const std::vector<TopLevel>* windows = nullptr;
+    if (!fresh) {
+        xcb_connection_t* c = x_.xcb();
+        const auto originCookie = xcb_translate_coordinates(c, id, x_.root(), 0, 0);
+        windows = &stack();
+        xcb_generic_error_t* error = nullptr;
+        ++roundTrips_;
+        auto reply = take(xcb_translate_coordinates_reply(c, originCookie, &error), error);
+        origin = reply ? std::optional(QPoint(reply->dst_x, reply->dst_y)) : std::nullopt;
+    } else {
+        windows = &stack();
+    }
 
     bool covered = false;
     auto self =
-        std::find_if(windows.begin(), windows.end(), [id](const TopLevel& t) { return t.client == id; });
-    if (origin && self != windows.end()) {
+        std::find_if(windows->begin(), windows->end(), [id](const TopLevel& t) { return t.client == id; });
+    if (origin && self != windows->end()) {
         const qreal dpr = window->devicePixelRatio();
-        const QRect native(QPoint(origin->dst_x, origin->dst_y) +
-                               QPoint(static_cast<int>(std::floor(area.x() * dpr)),
-                                      static_cast<int>(std::floor(area.y() * dpr))),
+        const QRect native(*origin + QPoint(static_cast<int>(std::floor(area.x() * dpr)),
+                                            static_cast<int>(std::floor(area.y() * dpr))),
                            QSize(static_cast<int>(std::ceil(area.width() * dpr)),
                                  static_cast<int>(std::ceil(area.height() * dpr))));
         QRegion visible(native);
-        for (auto above = std::next(self); above != windows.end() && !visible.isEmpty(); ++above)
+        for (auto above = std::next(self); above != windows->end() && !visible.isEmpty(); ++above)
             visible -= above->rect;
         covered = visible.isEmpty();
     }
-    covered_ = {id, area, covered, seen_};
-    coveredAge_.start();
+    if (!fresh) coveredAge_.start();
+    covered_ = {id, area, covered, fresh ? covered_.stackChanges : seen_, origin};
     return covered;
 }

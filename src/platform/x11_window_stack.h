@@ -23,6 +23,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QRect>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -45,7 +46,7 @@ public:
     bool isCovered(QWindow* window, const QRect& area) const;
     /// Forgets the last `isCovered` answer: the window's level changed.
     void forgetCovered() { coveredAge_.invalidate(); }
-    /// Snapshots taken so far (for the tests' probe).
+    /// Round trips for snapshots and for where a window lies, so far (for the tests' probe).
     int roundTrips() const { return roundTrips_; }
 
     bool handleEvent(const xcb_generic_event_t* event, int kind) override;
@@ -69,6 +70,7 @@ private:
         QRect area;
         bool covered = false;
         quint64 stackChanges = 0;
+        std::optional<QPoint> origin; ///< the window's top-left pixel on the screen
     };
 
     const std::vector<TopLevel>& stack() const;

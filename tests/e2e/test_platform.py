@@ -367,14 +367,15 @@ class QuietCost(PlatformTest):
         return probe.count("status") - start
 
     def test_a_still_desktop_costs_no_round_trips(self):
-        # As the quiet string's frames come, and the breeze's 20 a second.
-        for period in (REPORT_QUIET, REPORT_BREEZE):
-            with self.subTest(period=period):
-                self.still_desktop_costs_no_round_trips(period)
+        # As the quiet string's frames come, and the breeze's 20 a second, whose swaying cards
+        # ask about another area at every frame.
+        for period, sway in ((REPORT_QUIET, False), (REPORT_BREEZE, False), (REPORT_BREEZE, True)):
+            with self.subTest(period=period, sway=sway):
+                self.still_desktop_costs_no_round_trips(period, sway)
 
-    def still_desktop_costs_no_round_trips(self, period):
+    def still_desktop_costs_no_round_trips(self, period, sway):
         with self.session() as s:
-            probe, _ = self.start_quiet(s, "--area", rect_arg(SHAPE), period=period)
+            probe, _ = self.start_quiet(s, "--area", rect_arg(SHAPE), *(["--sway"] if sway else []), period=period)
             area_x, area_y = global_point(SHAPE[0], SHAPE[1])
             _, other = self.start_normal(s, (800, 500, 300, 200))
             self.wait_status(s, probe, "covered", "0", "uncovered at first")

@@ -3,7 +3,7 @@
 // window manager without the rest of the program.
 //
 //   platform_probe [--mode string|normal] [--label TITLE] [--rect x,y,w,h] [--shape x,y,w,h]...
-//                  [--fill #rrggbb] [--in-front] [--companion] [--report ms] [--area x,y,w,h]
+//                  [--fill #rrggbb] [--in-front] [--companion] [--report ms] [--area x,y,w,h] [--sway]
 //                  [--point x,y] [--no-idle] [--exit-after ms]
 //
 // (Not --geometry or --title: Qt's X11 platform takes those from the command line itself.)
@@ -158,12 +158,14 @@ int main(int argc, char** argv)
     const QCommandLineOption companionOpt("companion", "also open an ordinary window of this program");
     const QCommandLineOption reportOpt("report", "status line period in ms (0: none)", "ms", "200");
     const QCommandLineOption areaOpt("area", "area for isCovered, window coordinates", "rect");
+    const QCommandLineOption swayOpt("sway",
+                                     "move the area a pixel to and fro at each report, as swaying cards do");
     const QCommandLineOption pointOpt("point", "global point for topmostWindowAt (default: pointer)", "x,y");
     const QCommandLineOption exitOpt("exit-after", "quit after this many ms", "ms");
     const QCommandLineOption noIdleOpt("no-idle",
                                        "do not ask the idle time (its query refreshes the pointer)");
     parser.addOptions({modeOpt, titleOpt, geometryOpt, shapeOpt, fillOpt, frontOpt, companionOpt, reportOpt,
-                       areaOpt, pointOpt, exitOpt, noIdleOpt});
+                       areaOpt, swayOpt, pointOpt, exitOpt, noIdleOpt});
     parser.process(app);
 
     const bool stringMode = parser.value(modeOpt) != "normal";
@@ -232,7 +234,9 @@ int main(int argc, char** argv)
         const QPoint pointer = desktop.pointerPos();
         const QString idle = askIdle ? QString::number(desktop.secondsSinceInput(), 'f', 3) : QString("-");
         const quintptr topmost = desktop.topmostWindowAt(point.value_or(pointer));
-        const bool covered = desktop.isCovered(handle, area);
+        static int reports = 0;
+        const int sway = parser.isSet(swayOpt) ? reports++ % 3 - 1 : 0;
+        const bool covered = desktop.isCovered(handle, area.translated(sway, 0));
         const bool compositor = desktop.hasCompositor();
         say(QString("status winid=%1 idle=%2 topmost=%3 covered=%4 compositor=%5 front=%6 visible=%7")
                 .arg(hex(handle->winId()), idle, hex(topmost))
