@@ -2,6 +2,7 @@
 
 #include "cards/card_render.h"
 #include "cards/fonts.h"
+#include "scene/box_region.h"
 #include "scene/inline_raster.h"
 #include "scene/layers.h"
 #include "scene/ornaments.h"
@@ -329,10 +330,7 @@ QRegion SceneRenderer::changedCards(const StringState& s, double pixelRatio, Ref
     for (auto it = shown_.constBegin(); it != shown_.constEnd(); ++it)
         if (!plan.contains(it.key())) rects.push_back(it->box);
     shown_ = std::move(plan);
-    QRegion changed;
-    for (const QRect& r : rects)
-        changed += r;
-    return changed;
+    return regionOfBoxes(rects, QRectF(QPointF(0, 0), s.size).toAlignedRect());
 }
 
 bool SceneRenderer::showsStepped() const
@@ -401,15 +399,6 @@ void addCard(Rects& out, QPointF at, const Photo& ph)
     const double step = std::clamp(1.5 / std::max(tilt, 1e-3), 4.0, 48.0);
     addConvex(out, t.map(QPolygonF(PhotoList::cardRect(ph).adjusted(-2, -4, 2, 4))), step);
     addConvex(out, t.map(QPolygonF(QRectF(-6, -10, 12, 27))), step);
-}
-
-// The union of many small boxes, pairwise: adding them one by one to a growing region costs
-// time in the square of their number.
-QRegion unite(const Rects& rects, size_t from, size_t to)
-{
-    if (to - from == 1) return QRegion(rects[from]);
-    const size_t mid = from + (to - from) / 2;
-    return unite(rects, from, mid) | unite(rects, mid, to);
 }
 
 // Where a nail may paint.
@@ -574,8 +563,7 @@ QRegion SceneRenderer::changedString(const StringState& s, double pixelRatio, bo
         rects.push_back(was[r]);
         rects.push_back(now[r]);
     }
-    if (rects.empty()) return {};
-    return unite(rects, 0, rects.size()) & window;
+    return regionOfBoxes(rects, window);
 }
 
 bool SceneRenderer::showsStringOff(const StringState& s) const
@@ -614,8 +602,7 @@ QRegion SceneRenderer::paintedRegion(const StringState& s, bool cards, bool stri
         const QPointF a = pts[Rope::middle];
         rects.push_back(QRectF(a.x() - 260, a.y(), 520, 140).toAlignedRect());
     }
-    if (rects.empty()) return {};
-    return unite(rects, 0, rects.size()) & QRectF(QPointF(0, 0), s.size).toAlignedRect();
+    return regionOfBoxes(rects, QRectF(QPointF(0, 0), s.size).toAlignedRect());
 }
 
 QRegion SceneRenderer::drawnRegion(const StringState& s)
@@ -643,5 +630,5 @@ QRegion SceneRenderer::drawnRegion(const StringState& s)
     for (const QRect& box :
          particleRegion(s.particles.particles, pts, s.particles.snow, cfg().thickness, s.size.height()))
         rects.push_back(box);
-    return unite(rects, 0, rects.size()) & QRectF(QPointF(0, 0), s.size).toAlignedRect();
+    return regionOfBoxes(rects, QRectF(QPointF(0, 0), s.size).toAlignedRect());
 }

@@ -1,0 +1,72 @@
+#include "scene/box_region.h"
+
+#include <algorithm>
+
+QRegion regionOfBoxes(std::vector<QRect>& boxes, const QRect& within)
+{
+    // Each box cut to `within`, as [top, bottom) rows and [left, right) columns.
+    struct Box
+    {
+        int top, bottom, left, right;
+    };
+    std::vector<Box> cut;
+    cut.reserve(boxes.size());
+    std::vector<int> edges;
+    edges.reserve(2 * boxes.size());
+    for (const QRect& b : boxes) {
+        const QRect r = b & within;
+        if (r.isEmpty()) continue;
+        cut.push_back({r.top(), r.top() + r.height(), r.left(), r.left() + r.width()});
+        edges.push_back(r.top());
+        edges.push_back(r.top() + r.height());
+    }
+    if (cut.empty()) return {};
+    std::sort(cut.begin(), cut.end(), [](const Box& a, const Box& b) { return a.top < b.top; });
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+
+    // Down the rows between one edge and the next: the boxes across them, their columns merged
+    // where they overlap or touch. A band with the same columns as the one just above it grows
+    // that one instead of starting its own, as a region keeps them.
+    boxes.clear();
+    std::vector<const Box*> across;
+    std::vector<std::pair<int, int>> spans, above;
+    size_t aboveFrom = 0; // where the band above begins in `boxes`
+    int aboveBottom = 0;
+    size_t next = 0;
+    for (size_t e = 0; e + 1 < edges.size(); ++e) {
+        const int top = edges[e], bottom = edges[e + 1];
+        while (next < cut.size() && cut[next].top == top)
+            across.push_back(&cut[next++]);
+        std::erase_if(across, [top](const Box* b) { return b->bottom <= top; });
+        spans.clear();
+        for (const Box* b : across)
+            spans.emplace_back(b->left, b->right);
+        std::sort(spans.begin(), spans.end());
+        size_t merged = 0;
+        for (const auto& s : spans) {
+            if (merged > 0 && s.first <= spans[merged - 1].second)
+                spans[merged - 1].second = std::max(spans[merged - 1].second, s.second);
+            else
+                spans[merged++] = s;
+        }
+        spans.resize(merged);
+        if (spans.empty()) {
+            above.clear();
+            continue;
+        }
+        if (spans == above && aboveBottom == top) {
+            for (size_t k = aboveFrom; k < boxes.size(); ++k)
+                boxes[k].setBottom(bottom - 1);
+        } else {
+            aboveFrom = boxes.size();
+            for (const auto& [left, right] : spans)
+                boxes.emplace_back(QPoint(left, top), QPoint(right - 1, bottom - 1));
+            above = spans;
+        }
+        aboveBottom = bottom;
+    }
+    QRegion region;
+    region.setRects(boxes.data(), int(boxes.size()));
+    return region;
+}
