@@ -36,21 +36,20 @@ QRegion regionOfBoxes(std::vector<QRect>& boxes, const QRect& within)
     size_t next = 0;
     for (size_t e = 0; e + 1 < edges.size(); ++e) {
         const int top = edges[e], bottom = edges[e + 1];
-        while (next < cut.size() && cut[next].top == top)
-            across.push_back(&cut[next++]);
+        // The boxes across the band, kept in order of their left edges.
         std::erase_if(across, [top](const Box* b) { return b->bottom <= top; });
-        spans.clear();
-        for (const Box* b : across)
-            spans.emplace_back(b->left, b->right);
-        std::sort(spans.begin(), spans.end());
-        size_t merged = 0;
-        for (const auto& s : spans) {
-            if (merged > 0 && s.first <= spans[merged - 1].second)
-                spans[merged - 1].second = std::max(spans[merged - 1].second, s.second);
-            else
-                spans[merged++] = s;
+        for (; next < cut.size() && cut[next].top == top; ++next) {
+            const auto at = std::upper_bound(across.begin(), across.end(), cut[next].left,
+                                             [](int left, const Box* b) { return left < b->left; });
+            across.insert(at, &cut[next]);
         }
-        spans.resize(merged);
+        spans.clear();
+        for (const Box* b : across) {
+            if (!spans.empty() && b->left <= spans.back().second)
+                spans.back().second = std::max(spans.back().second, b->right);
+            else
+                spans.emplace_back(b->left, b->right);
+        }
         if (spans.empty()) {
             above.clear();
             continue;
