@@ -241,30 +241,28 @@ bool X11WindowStack::isCovered(QWindow* window, const QRect& area) const
     // a string whose cards sway asks about a new area at every frame, and is answered without
     // asking the server again.
     std::optional<QPoint> origin = fresh ? covered_.origin : std::nullopt;
-    const std::vector<TopLevel>* windows = nullptr;
+    xcb_connection_t* c = x_.xcb();
+    const auto originCookie =
+        fresh ? xcb_translate_coordinates_cookie_t{} : xcb_translate_coordinates(c, id, x_.root(), 0, 0);
+    const auto& windows = stack(); // a new snapshot, when one is due, overlaps that round trip
     if (!fresh) {
-        xcb_connection_t* c = x_.xcb();
-        const auto originCookie = xcb_translate_coordinates(c, id, x_.root(), 0, 0);
-        windows = &stack();
-        xcb_generic_error_t* error = nullptr;
         ++roundTrips_;
+        xcb_generic_error_t* error = nullptr;
         auto reply = take(xcb_translate_coordinates_reply(c, originCookie, &error), error);
         origin = reply ? std::optional(QPoint(reply->dst_x, reply->dst_y)) : std::nullopt;
-    } else {
-        windows = &stack();
     }
 
     bool covered = false;
     auto self =
-        std::find_if(windows->begin(), windows->end(), [id](const TopLevel& t) { return t.client == id; });
-    if (origin && self != windows->end()) {
+        std::find_if(windows.begin(), windows.end(), [id](const TopLevel& t) { return t.client == id; });
+    if (origin && self != windows.end()) {
         const qreal dpr = window->devicePixelRatio();
         const QRect native(*origin + QPoint(static_cast<int>(std::floor(area.x() * dpr)),
                                             static_cast<int>(std::floor(area.y() * dpr))),
                            QSize(static_cast<int>(std::ceil(area.width() * dpr)),
                                  static_cast<int>(std::ceil(area.height() * dpr))));
         QRegion visible(native);
-        for (auto above = std::next(self); above != windows->end() && !visible.isEmpty(); ++above)
+        for (auto above = std::next(self); above != windows.end() && !visible.isEmpty(); ++above)
             visible -= above->rect;
         covered = visible.isEmpty();
     }

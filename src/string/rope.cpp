@@ -80,6 +80,7 @@ void Rope::step(const StepInput& in)
     }
     if (in.grabbed) fixed[*in.grabbed] = true;
 
+    // `old` stays as it is, so each correction turns into velocity.
     solveConstraints(pts, fixed, seg);
 
     // The window's top is a ceiling: a point flung against it stops there and loses its upward
