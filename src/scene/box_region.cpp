@@ -32,7 +32,6 @@ QRegion regionOfBoxes(std::vector<QRect>& boxes, const QRect& within)
     std::vector<const Box*> across;
     std::vector<std::pair<int, int>> spans, above;
     size_t aboveFrom = 0; // where the band above begins in `boxes`
-    int aboveBottom = 0;
     size_t next = 0;
     for (size_t e = 0; e + 1 < edges.size(); ++e) {
         const int top = edges[e], bottom = edges[e + 1];
@@ -50,11 +49,12 @@ QRegion regionOfBoxes(std::vector<QRect>& boxes, const QRect& within)
             else
                 spans.emplace_back(b->left, b->right);
         }
+        // A band without boxes parts the one above from the next.
         if (spans.empty()) {
             above.clear();
             continue;
         }
-        if (spans == above && aboveBottom == top) {
+        if (spans == above) {
             for (size_t k = aboveFrom; k < boxes.size(); ++k)
                 boxes[k].setBottom(bottom - 1);
         } else {
@@ -63,7 +63,6 @@ QRegion regionOfBoxes(std::vector<QRect>& boxes, const QRect& within)
                 boxes.emplace_back(QPoint(left, top), QPoint(right - 1, bottom - 1));
             above = spans;
         }
-        aboveBottom = bottom;
     }
     QRegion region;
     region.setRects(boxes.data(), int(boxes.size()));
