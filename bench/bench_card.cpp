@@ -3,6 +3,7 @@
 #include "cards/card_render.h"
 #include "cards/fonts.h"
 #include "cards/packed_image.h"
+#include "cards/turned_pixels.h"
 #include "scene/sprites.h"
 #include "string/photo.h"
 
@@ -87,6 +88,15 @@ void BM_TurnedCard(benchmark::State& state)
         p.drawImage(0, 0, card);
         return img;
     };
+    // The same turn eight pixels at a time, as a swinging card is turned.
+    auto turnQuickly = [&] {
+        QTransform t;
+        t.rotate(-3.5);
+        const QRect px = t.mapRect(QRectF(card.rect())).toAlignedRect().adjusted(-1, -1, 1, 1);
+        QImage img(px.size(), QImage::Format_ARGB32_Premultiplied);
+        TurnedPixels::draw(card, t * QTransform::fromTranslate(-px.left(), -px.top()), img);
+        return img;
+    };
     const QImage turned = turn();
     const PackedImage packed(turned);
     QImage frame(400, 400, QImage::Format_ARGB32_Premultiplied);
@@ -113,11 +123,14 @@ void BM_TurnedCard(benchmark::State& state)
             copyClipped(p, QPoint(20, 20), turned, clip);
             break;
         }
+        case 4:
+            benchmark::DoNotOptimize(turnQuickly());
+            break;
         }
         benchmark::DoNotOptimize(frame.bits());
     }
     state.counters["pixels"] = double(turned.width()) * turned.height();
     state.counters["packed_share"] = double(packed.sizeInBytes()) / double(turned.sizeInBytes());
 }
-// Turn, pack, copy packed, copy plain.
-BENCHMARK(BM_TurnedCard)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+// Turn, pack, copy packed, copy plain, turn eight pixels at a time.
+BENCHMARK(BM_TurnedCard)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);

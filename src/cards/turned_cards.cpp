@@ -53,7 +53,7 @@ const TurnedCards::Image* TurnedCards::store(const Key& key, Image image)
     return &used_.front().image;
 }
 
-QImage TurnedCards::canvas(const PhotoId& id, QSize size)
+QImage TurnedCards::canvas(const PhotoId& id, QSize size, bool cleared)
 {
     if (size.isEmpty()) return {};
     Spare& spare = spares_[id];
@@ -72,7 +72,7 @@ QImage TurnedCards::canvas(const PhotoId& id, QSize size)
     spare.image.plain = QImage();
     spare.drawn = size;
     QImage canvas = spare.view();
-    canvas.fill(Qt::transparent);
+    if (cleared) canvas.fill(Qt::transparent);
     return canvas;
 }
 

@@ -73,10 +73,11 @@ public:
     /// Keeps `image` for `key` when it fits the budget, dropping images unused for
     /// `staleFrames` to make room; null when it does not fit (the card is drawn afresh).
     const Image* store(const Key& key, Image image);
-    /// Where `id`'s card draws its next image: `size` pixels, transparent, premultiplied ARGB32,
-    /// on the card's canvas (grown when it is smaller). Its spare image is gone until
-    /// `keepSpare`; the canvas stays until the card's spare goes.
-    QImage canvas(const PhotoId& id, QSize size);
+    /// Where `id`'s card draws its next image: `size` pixels, premultiplied ARGB32, on the card's
+    /// canvas (grown when it is smaller), made transparent unless `cleared` is false (for a
+    /// drawing that writes every pixel). Its spare image is gone until `keepSpare`; the canvas
+    /// stays until the card's spare goes.
+    QImage canvas(const PhotoId& id, QSize size, bool cleared = true);
     /// Keeps what was last drawn on the canvas of `key`'s card as its spare image for `key`, its
     /// top-left pixel at `corner` from the clip's pixel; null when the card has no canvas.
     const Image* keepSpare(const Key& key, QPoint corner);

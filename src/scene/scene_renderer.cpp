@@ -2,6 +2,7 @@
 
 #include "cards/card_render.h"
 #include "cards/fonts.h"
+#include "cards/turned_pixels.h"
 #include "scene/box_region.h"
 #include "scene/inline_raster.h"
 #include "scene/layers.h"
@@ -205,22 +206,28 @@ bool SceneRenderer::drawTurned(QPainter& p, const Photo& ph, QPointF at, const Q
                              .translated(offset)
                              .toAlignedRect()
                              .adjusted(-1, -1, 1, 1);
-        QImage img = turned_.canvas(ph.id(), px.size());
+        const QTransform toCanvas =
+            turn * QTransform::fromTranslate(offset.x() - px.left(), offset.y() - px.top());
+        // A swinging card is turned eight pixels at a time (see TurnedPixels), onto every pixel of
+        // the canvas. Qt turns a card at rest, exactly as a frame would draw it afresh, and one
+        // swung further than TurnedPixels turns.
+        const QTransform fromCard = QTransform(target.width() / card.width(), 0, 0,
+                                               target.height() / card.height(), target.x(), target.y()) *
+                                    toCanvas;
+        const bool quick =
+            !still && TurnedPixels::quick() && card.format() == QImage::Format_ARGB32_Premultiplied;
+        QImage img = turned_.canvas(ph.id(), px.size(), !quick);
         if (img.isNull()) return false;
+        const bool turnedQuickly = quick && TurnedPixels::draw(card, fromCard, img);
+        if (quick && !turnedQuickly) img.fill(Qt::transparent);
         QPainter tp(&img);
         tp.setRenderHint(QPainter::Antialiasing);
-        auto turned = [&] {
-            tp.resetTransform();
-            tp.translate(offset - QPointF(px.topLeft()));
-            tp.scale(scale, scale);
-            tp.rotate(-angle * 180 / M_PI);
-        };
         // In bands of a few rows: Qt hands a draw of a hundred rows or more to its thread pool in
         // pieces, and on the main thread waiting for them costs more than the drawing.
-        for (int y = 0; y < img.height(); y += bandRows) {
+        for (int y = 0; y < img.height() && !turnedQuickly; y += bandRows) {
             tp.resetTransform();
             tp.setClipRect(QRect(0, y, img.width(), bandRows));
-            turned();
+            tp.setTransform(toCanvas);
             tp.save();
             tp.setRenderHint(QPainter::SmoothPixmapTransform);
             tp.setRenderHint(QPainter::Antialiasing, false);
@@ -228,7 +235,7 @@ bool SceneRenderer::drawTurned(QPainter& p, const Photo& ph, QPointF at, const Q
             tp.restore();
         }
         tp.setClipping(false);
-        turned();
+        tp.setTransform(toCanvas);
         drawClip(tp, clip);
         tp.end();
         made = turned_.keepSpare(key, px.topLeft());
