@@ -57,7 +57,7 @@ SpriteSheet& ornamentSheet()
     return sheet;
 }
 
-enum SpriteKind { glowSprite = 1, starSprite, diyaStringsSprite, diyaBowlSprite, nailSprite };
+enum SpriteKind { glowSprite = 1, starSprite, diyaStringsSprite, diyaBowlSprite, nailSprite, clipSprite };
 
 qint64 rgbKey(const Rgb& c)
 {
@@ -258,6 +258,17 @@ void drawClip(QPainter& p, const QString& clip)
 QRectF clipBounds()
 {
     return QRectF(-6, -10, 12, 28);
+}
+
+void drawTurnedClip(QPainter& p, QPointF at, double degrees, qint64 step, const QString& clip)
+{
+    QTransform turn;
+    turn.rotate(degrees);
+    ornamentSheet().draw(p, at, turn.mapRect(clipBounds()), {clipSprite, step, qint64(qHash(clip))},
+                         [&](QPainter& sp) {
+                             sp.rotate(degrees);
+                             drawClip(sp, clip);
+                         });
 }
 
 void drawNail(QPainter& p, QPointF at)

@@ -34,6 +34,11 @@ void drawSparkle(QPainter& p, QPointF at, double size, double alpha);
 void drawClip(QPainter& p, const QString& clip);
 /// Where `drawClip` draws, shadow included, about the painter's origin.
 QRectF clipBounds();
+/// The clip turned by `degrees` about `at`, for a swinging card: copied from an image made once
+/// for each `step` of its turn (which `degrees` must be the same for), at the painter's scale
+/// (which may only move and scale it evenly). Where `at` falls on a whole device pixel, as a
+/// swinging card's clip does, it lands where drawClip would draw it, to a level or so.
+void drawTurnedClip(QPainter& p, QPointF at, double degrees, qint64 step, const QString& clip);
 /// One nail head: a grey disc with a soft shadow and a domed highlight.
 void drawNail(QPainter& p, QPointF at);
 

@@ -235,8 +235,15 @@ bool SceneRenderer::drawTurned(QPainter& p, const Photo& ph, QPointF at, const Q
             tp.restore();
         }
         tp.setClipping(false);
-        tp.setTransform(toCanvas);
-        drawClip(tp, clip);
+        if (still) {
+            tp.setTransform(toCanvas);
+            drawClip(tp, clip);
+        } else {
+            // A swinging card's clip lands on a whole pixel of the canvas, turned by a step: it is
+            // copied from an image of the clip at that step.
+            tp.setTransform(QTransform::fromScale(scale, scale));
+            drawTurnedClip(tp, toCanvas.map(QPointF(0, 0)) / scale, -angle * 180 / M_PI, look.turn, clip);
+        }
         tp.end();
         made = turned_.keepSpare(key, px.topLeft());
         if (!made) return false;
@@ -302,16 +309,18 @@ QRegion SceneRenderer::changedCards(const StringState& s, double pixelRatio, Ref
     if (!s.rope.laidOut) return {};
     const bool holi = s.clock.festival == Festival::holi;
     const qint64 clip = qint64(qHash(cfg().clip));
-    QHash<PhotoId, Shown> plan;
-    plan.reserve(shown_.size());
-    std::vector<QRect> rects;
+    // The plan is made over the last one, card by card: a frame allocates nothing for it.
+    const qint64 plan = ++plans_;
+    std::vector<QRect>& rects = changedBoxes_;
+    rects.clear();
     for (const auto& owned : s.photos) {
         const Photo& ph = *owned;
         if (ph.lifted) continue;
         const QPointF at = s.rope.pts[size_t(ph.r.at)];
-        const auto before = shown_.constFind(ph.id());
-        const bool known = before != shown_.constEnd();
+        const auto before = shown_.find(ph.id());
+        const bool known = before != shown_.end();
         Shown card;
+        card.plan = plan;
         card.angle = ph.angle;
         card.at = at;
         card.scale = pixelRatio;
@@ -331,12 +340,20 @@ QRegion SceneRenderer::changedCards(const StringState& s, double pixelRatio, Ref
             if (known) rects.push_back(before->box);
             rects.push_back(card.box);
         }
-        plan.insert(ph.id(), card);
+        if (known)
+            *before = card;
+        else
+            shown_.insert(ph.id(), card);
     }
     // Cards taken down or lifted leave their places.
-    for (auto it = shown_.constBegin(); it != shown_.constEnd(); ++it)
-        if (!plan.contains(it.key())) rects.push_back(it->box);
-    shown_ = std::move(plan);
+    for (auto it = shown_.begin(); it != shown_.end();) {
+        if (it->plan == plan) {
+            ++it;
+            continue;
+        }
+        rects.push_back(it->box);
+        it = shown_.erase(it);
+    }
     return regionOfBoxes(rects, QRectF(QPointF(0, 0), s.size).toAlignedRect());
 }
 

@@ -111,6 +111,7 @@ private:
         qint64 picture = 0; ///< what its image shows: side, develop stage, festival, clip
         bool live = false;  ///< drawn afresh (turning over): changes every frame
         QRect box;          ///< where it may paint (points)
+        qint64 plan = 0;    ///< the plan that last saw it (see `plans_`)
     };
 
     /// The points the string is drawn through, as planned by `changedString` for a string whose
@@ -125,6 +126,8 @@ private:
     TouchBandBoxes touchBand_;
     QHash<PhotoId, LastPlace> lastPlace_;
     QHash<PhotoId, Shown> shown_;
-    DeviceClip clip_; ///< the frame's clip, while it paints
+    qint64 plans_ = 0;                ///< how many plans `changedCards` has made, kept up to date in place
+    std::vector<QRect> changedBoxes_; ///< `changedCards`' boxes, kept for the next plan's
+    DeviceClip clip_;                 ///< the frame's clip, while it paints
     bool drewStepped_ = false;
 };

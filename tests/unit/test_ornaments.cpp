@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -93,6 +94,51 @@ TEST(Ornaments, ClipFallsBackToWood)
     const QColor face = wood.pixelColor(20 + 2, 15 + 8);
     EXPECT_NEAR(face.redF(), 0.85, 0.03);
     EXPECT_NEAR(face.greenF(), 0.69, 0.03);
+}
+
+// A swinging card's clip is copied from an image made for its step of turn: onto a whole pixel
+// it lands where drawing it would, within a level or two, at density 1 and 2, over the card or
+// over nothing; an image made for one step is not taken for another.
+TEST(Ornaments, ATurnedClipLandsWhereItWouldBeDrawn)
+{
+    for (const double density : {1.0, 2.0})
+        for (const char* style : {"wood", "red"})
+            for (const QRgb under : {qRgba(0, 0, 0, 0), qRgba(240, 236, 228, 255)})
+                for (const qint64 step : {0, 1, -6, 15}) {
+                    const double degrees = 0.5 * double(step);
+                    const QString clip = QString::fromLatin1(style);
+                    QImage drawn = canvas(int(40 * density), int(50 * density)), copied = drawn;
+                    drawn.fill(under);
+                    copied.fill(under);
+                    {
+                        QPainter p(&drawn);
+                        p.setRenderHint(QPainter::Antialiasing);
+                        p.scale(density, density);
+                        p.translate(20, 15);
+                        p.rotate(degrees);
+                        drawClip(p, clip);
+                    }
+                    {
+                        QPainter p(&copied);
+                        p.scale(density, density);
+                        drawTurnedClip(p, QPointF(20, 15), degrees, step, clip);
+                    }
+                    int worst = 0;
+                    for (int y = 0; y < drawn.height(); ++y)
+                        for (int x = 0; x < drawn.width(); ++x) {
+                            const QRgb a = drawn.pixel(x, y), b = copied.pixel(x, y);
+                            worst =
+                                std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                          std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                        }
+                    EXPECT_LE(worst, 2) << style << " at " << degrees << "°, density " << density;
+                }
+    QImage three = canvas(40, 50), threeAndAHalf = canvas(40, 50);
+    for (auto [img, step] : {std::pair{&three, 6}, std::pair{&threeAndAHalf, 7}}) {
+        QPainter p(img);
+        drawTurnedClip(p, QPointF(20, 15), 0.5 * step, step, QStringLiteral("wood"));
+    }
+    EXPECT_NE(three, threeAndAHalf);
 }
 
 } // namespace
