@@ -101,7 +101,7 @@ double StringView::tick(double hz)
         if (renderer_.showsStepped() || renderer_.showsStringOff(s)) {
             lastRepaint_ = renderer_.changedCards(s, devicePixelRatioF(), now) |
                            renderer_.changedString(s, devicePixelRatioF(), true);
-            update(lastRepaint_);
+            repaint(lastRepaint_);
         }
         // The region of the frames that lagged behind, now that they have stopped.
         if (regionPending_) updateDrawnRegion();
@@ -114,10 +114,12 @@ double StringView::tick(double hz)
     const QRegion painted = SceneRenderer::paintedRegion(s, false, false);
     lastRepaint_ = painted | lastPainted_ | renderer_.changedString(s, devicePixelRatioF(), false) |
                    renderer_.changedCards(s, devicePixelRatioF(), now);
-    update(lastRepaint_);
     lastPainted_ = painted;
     s.lastDirty = s.contentBox();
     s.lastDevStep = devStep;
+    // Painted right away: the frame is due now, and an update would only post itself to come
+    // back round the event loop (a wake-up of the loop, at every frame).
+    repaint(lastRepaint_);
 
     if (busyHand || near) return FrameRate::full;
     if (ambient) return FrameRate::ambient;
