@@ -17,6 +17,8 @@ bool hasAvx2 = false;
 #endif
 
 constexpr quint32 channels = 0x00ff00ff;
+/// The most rows eight target pixels read beyond the first's, at the steepest turn.
+constexpr int mostRows = 3;
 
 // a + (b − a) × w / 256, rounded, in two 8-bit channels 16 bits apart (bits 0–7 and 16–23): the
 // products stay under 2^16, so the channels never carry into each other.
@@ -139,8 +141,22 @@ __attribute__((target("avx2"))) inline void columns(const QRgb* p, bool stepsCol
     right = _mm256_blendv_epi8(b, c, nextCol);
 }
 
+// Eight pixels from their four source pixels each, by their weights along and across.
+__attribute__((target("avx2"))) inline __m256i bilinear8(__m256i p00, __m256i p10, __m256i p01, __m256i p11,
+                                                         __m256i wx, __m256i iwx, __m256i wy, __m256i iwy)
+{
+    const __m256i mask = _mm256_set1_epi32(qint32(channels));
+    const __m256i rb =
+        lerp16(lerp16(_mm256_and_si256(p00, mask), _mm256_and_si256(p10, mask), wx, iwx),
+               lerp16(_mm256_and_si256(p01, mask), _mm256_and_si256(p11, mask), wx, iwx), wy, iwy);
+    const __m256i ag = lerp16(lerp16(_mm256_srli_epi16(p00, 8), _mm256_srli_epi16(p10, 8), wx, iwx),
+                              lerp16(_mm256_srli_epi16(p01, 8), _mm256_srli_epi16(p11, 8), wx, iwx), wy, iwy);
+    return _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8));
+}
+
 // Eight target pixels from lane 0's source point (u, v), every lane's source square a pixel
-// inside the source's edges; false when the eight step by more than one row or column.
+// inside the source's edges; false when the eight step by more than one column, or by more than
+// `mostRows` rows.
 __attribute__((target("avx2"))) bool eightAvx2(const Source& s, qint32 u, qint32 v, __m256i laneU,
                                                __m256i laneV, QRgb* out)
 {
@@ -151,35 +167,46 @@ __attribute__((target("avx2"))) bool eightAvx2(const Source& s, qint32 u, qint32
     // first and last lanes bound them.
     const int c0 = u >> 16, c7 = (_mm256_extract_epi32(fu, 7) >> 16) - 7;
     const int y0 = v >> 16, y7 = _mm256_extract_epi32(fv, 7) >> 16;
-    if (std::abs(c0 - c7) > 1 || std::abs(y0 - y7) > 1) return false;
+    const int rows = std::abs(y0 - y7);
+    if (std::abs(c0 - c7) > 1 || rows > mostRows) return false;
     const int col = std::min(c0, c7), row = std::min(y0, y7);
     const bool stepsCol = c0 != c7;
     const __m256i nextCol = _mm256_cmpeq_epi32(
         _mm256_sub_epi32(_mm256_srai_epi32(fu, 16), _mm256_add_epi32(lanes, _mm256_set1_epi32(col))), one);
+    __m256i wx, iwx, wy, iwy;
+    weights(fu, wx, iwx);
+    weights(fv, wy, iwy);
     __m256i p00, p10, p01, p11;
     columns(s.row(row) + col, stepsCol, nextCol, p00, p10);
     columns(s.row(row + 1) + col, stepsCol, nextCol, p01, p11);
-    if (y0 != y7) {
-        // The lanes a row on read the next row's pair on top and the row after it below.
-        const __m256i nextRow =
-            _mm256_cmpeq_epi32(_mm256_sub_epi32(_mm256_srai_epi32(fv, 16), _mm256_set1_epi32(row)), one);
-        __m256i l2, r2;
-        columns(s.row(row + 2) + col, stepsCol, nextCol, l2, r2);
+    if (rows == 0) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bilinear8(p00, p10, p01, p11, wx, iwx, wy, iwy));
+        return true;
+    }
+    // Each lane's rows, from the first lane's on: one row on at most within a few degrees, where
+    // the lanes a row on take the next row's pair on top and the row after it below; up to
+    // `mostRows` on for a steeper turn, each set of lanes on the same rows worked out in turn.
+    const __m256i rowOf = _mm256_sub_epi32(_mm256_srai_epi32(fv, 16), _mm256_set1_epi32(row));
+    __m256i l2, r2;
+    columns(s.row(row + 2) + col, stepsCol, nextCol, l2, r2);
+    if (rows == 1) {
+        const __m256i nextRow = _mm256_cmpeq_epi32(rowOf, one);
         p00 = _mm256_blendv_epi8(p00, p01, nextRow);
         p10 = _mm256_blendv_epi8(p10, p11, nextRow);
         p01 = _mm256_blendv_epi8(p01, l2, nextRow);
         p11 = _mm256_blendv_epi8(p11, r2, nextRow);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bilinear8(p00, p10, p01, p11, wx, iwx, wy, iwy));
+        return true;
     }
-    __m256i wx, iwx, wy, iwy;
-    weights(fu, wx, iwx);
-    weights(fv, wy, iwy);
-    const __m256i mask = _mm256_set1_epi32(qint32(channels));
-    const __m256i rb =
-        lerp16(lerp16(_mm256_and_si256(p00, mask), _mm256_and_si256(p10, mask), wx, iwx),
-               lerp16(_mm256_and_si256(p01, mask), _mm256_and_si256(p11, mask), wx, iwx), wy, iwy);
-    const __m256i ag = lerp16(lerp16(_mm256_srli_epi16(p00, 8), _mm256_srli_epi16(p10, 8), wx, iwx),
-                              lerp16(_mm256_srli_epi16(p01, 8), _mm256_srli_epi16(p11, 8), wx, iwx), wy, iwy);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8)));
+    __m256i result = bilinear8(p00, p10, p01, p11, wx, iwx, wy, iwy);
+    for (int k = 1; k <= rows; ++k) {
+        result = _mm256_blendv_epi8(result, bilinear8(p01, p11, l2, r2, wx, iwx, wy, iwy),
+                                    _mm256_cmpeq_epi32(rowOf, _mm256_set1_epi32(k)));
+        p01 = l2;
+        p11 = r2;
+        if (k < rows) columns(s.row(row + k + 2) + col, stepsCol, nextCol, l2, r2);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), result);
     return true;
 }
 
@@ -213,13 +240,13 @@ bool draw(const QImage& src, const QTransform& srcToDst, QImage& dst)
     if (src.format() != QImage::Format_ARGB32_Premultiplied ||
         dst.format() != QImage::Format_ARGB32_Premultiplied || src.isNull() || dst.isNull())
         return false;
-    // Along a target row the source column must step by one a pixel, give or take `steepest`,
-    // and the source row by no more than that: a turn of a few degrees at a scale of about one,
-    // as a card's image is made for the screen's density.
+    // Along a target row the source column must step by one a pixel, give or take
+    // `steepestAlong`, and the source row by no more than `steepest`: a turn of up to 25° at a
+    // scale of about one, as a card's image is made for the screen's density.
     bool invertible = false;
     const QTransform back = srcToDst.inverted(&invertible);
     if (!invertible || srcToDst.type() > QTransform::TxRotate) return false;
-    if (std::abs(back.m11() - 1) > steepest || std::abs(back.m12()) > steepest) return false;
+    if (std::abs(back.m11() - 1) > steepestAlong || std::abs(back.m12()) > steepest) return false;
     // The largest image is well inside 16.16 fixed point.
     if (src.width() > 8192 || src.height() > 8192 || dst.width() > 8192 || dst.height() > 8192) return false;
 

@@ -10,14 +10,16 @@
 /// written, those left uncovered transparent, so the target needs no clearing first.
 ///
 /// Eight target pixels at a time with AVX2, where they read two neighbouring rows and columns of
-/// the source (or three, where a row or a column steps within them): the processor loads the
-/// rows straight, where Qt's turn gathers every pixel one by one. Pixels near the image's edges
+/// the source (or a few more, where a row or a column steps within them): the processor loads
+/// the rows straight, where Qt's turn gathers every pixel one by one. Pixels near the image's edges
 /// go one at a time, with the same arithmetic, so both give the same pixels to the bit.
 namespace TurnedPixels {
 
-/// The steepest turn drawn: the source's rows and columns step by at most one within eight
-/// target pixels, up to about eight degrees.
-constexpr double steepest = 1.0 / 7;
+/// The steepest turn drawn: the source's rows step by at most three within eight target
+/// pixels, up to about 25°, while its columns step by at most one more or less than the
+/// target's (`steepestAlong`, to 31°).
+constexpr double steepest = 3.0 / 7;
+constexpr double steepestAlong = 1.0 / 7;
 
 /// Draws `src` onto every pixel of `dst` through `srcToDst` (source pixels to target pixels),
 /// both premultiplied ARGB32. False, and `dst` untouched, when it is not such a turn: mirrored,

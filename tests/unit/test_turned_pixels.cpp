@@ -144,12 +144,17 @@ protected:
     void TearDown() override { TurnedPixels::useAvx2(true); }
 };
 
+// clang-format off
 const Turn turns[] = {
-    {0},          {0, 1, {3, 2}},          {0.5, 1, {0.3, 0.7}},
-    {-0.5},       {3.5, 1, {0.9, 0.1}},    {-3.5, 1, {0.2, 0.6}},
-    {7.9},        {-7.9, 1, {0.45, 0.55}}, {1.5, 1.06}, // a card made a little larger than it shows
-    {-1.5, 0.95},
+    {0}, {0, 1, {3, 2}},
+    {0.5, 1, {0.3, 0.7}}, {-0.5},
+    {3.5, 1, {0.9, 0.1}}, {-3.5, 1, {0.2, 0.6}},
+    {7.9}, {-7.9, 1, {0.45, 0.55}}, // rows step once within eight pixels
+    {12, 1, {0.1, 0.8}}, {-19},     // twice
+    {25, 1, {0.6, 0.3}}, {-25},     // three times
+    {1.5, 1.06}, {-1.5, 0.95},      // a card made a little larger or smaller than it shows
 };
+// clang-format on
 
 TEST_F(TurnedPixelsTest, EightAtATimeGivesWhatOneAtATimeGives)
 {
@@ -223,13 +228,13 @@ TEST_F(TurnedPixelsTest, LeavesToQtWhatItDoesNotTurn)
         QImage::Format srcFormat = QImage::Format_ARGB32_Premultiplied;
     };
     QTransform steep, mirrored, sheared, halved, fine;
-    steep.rotate(8.5);
+    steep.rotate(26);
     mirrored.scale(-1, 1);
     sheared.shear(0.3, 0);
     halved.scale(0.5, 0.5);
     fine.rotate(3);
     const Case cases[] = {
-        {"steeper than a row a pixel in seven", steep},
+        {"steeper than three rows in seven pixels", steep},
         {"mirrored", mirrored},
         {"sheared", sheared},
         {"at half the size", halved},
