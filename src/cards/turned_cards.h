@@ -32,11 +32,12 @@ public:
     /// Half a degree: a card's corner 200 points from its clip moves under a pixel and a half
     /// per step, while it swings.
     static constexpr double angleStep = 0.5;
-    /// 4 MB of packed images at density 1, about 56 of photo cards at the usual size: in a
-    /// breeze of twelve, five cards in six are copied from an image or a spare (with 12 MB,
-    /// nineteen in twenty, and the frame paints in about a sixth less time), and the program
-    /// stays within 48 MB as it swings.
-    static constexpr qint64 defaultBudget = qint64(4) << 20;
+    /// 3.5 MB of packed images at density 1, about 49 of photo cards at the usual size: in a
+    /// breeze of twelve, four cards in five are copied from an image or a spare (with 12 MB,
+    /// nineteen in twenty, and the frame paints in about a fifth less time; with 4 MB in no
+    /// less time than with 3), and the program stays within 48 MB as it swings, the clips'
+    /// images at their steps of turn included.
+    static constexpr qint64 defaultBudget = qint64(7) << 19;
     /// Four seconds at 60 frames a second.
     static constexpr qint64 staleFrames = 240;
 
