@@ -85,15 +85,35 @@ void SceneRenderer::prepareCards(const StringState& s, ReferenceSeconds now, dou
 namespace {
 
 // Where a card may paint (points): its turned image with the shadow's margin, and the clip.
+// The bounds of `r` turned by the angle whose cosine and sine are `c` and `s` (as QTransform's
+// rotation turns it) about the origin, then moved to `at`.
+QRectF turnedBounds(const QRectF& r, double c, double s, QPointF at)
+{
+    const double xs[] = {r.left(), r.right()}, ys[] = {r.top(), r.bottom()};
+    double left = std::numeric_limits<double>::max(), right = std::numeric_limits<double>::lowest();
+    double top = left, bottom = right;
+    for (const double x : xs)
+        for (const double y : ys) {
+            const double tx = c * x - s * y, ty = s * x + c * y;
+            left = std::min(left, tx);
+            right = std::max(right, tx);
+            top = std::min(top, ty);
+            bottom = std::max(bottom, ty);
+        }
+    return QRectF(QPointF(left, top) + at, QPointF(right, bottom) + at);
+}
+
 QRect cardBox(const Photo& ph, QPointF at)
 {
+    // Worked out at every frame for every card: the turn's cosine and sine once, for both boxes.
     const QSizeF size = ph.layout().size;
-    QTransform t;
-    t.translate(at.x(), at.y());
-    t.rotateRadians(-ph.angle);
+    const double c = std::cos(-ph.angle), s = std::sin(-ph.angle);
     const QRectF card(-size.width() / 2 - cardPad, 6 - cardPad, size.width() + 2 * cardPad,
                       size.height() + 2 * cardPad);
-    return t.mapRect(card).united(t.mapRect(clipBounds())).adjusted(-3, -3, 3, 3).toAlignedRect();
+    return turnedBounds(card, c, s, at)
+        .united(turnedBounds(clipBounds(), c, s, at))
+        .adjusted(-3, -3, 3, 3)
+        .toAlignedRect();
 }
 
 } // namespace

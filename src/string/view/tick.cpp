@@ -99,8 +99,8 @@ double StringView::tick(double hz)
         // have stopped, one more frame draws them exactly where they rest.
         // The same for the string, drawn a little off where it hangs while it moved.
         if (renderer_.showsStepped() || renderer_.showsStringOff(s)) {
-            lastRepaint_ = renderer_.changedCards(s, devicePixelRatioF(), now) |
-                           renderer_.changedString(s, devicePixelRatioF(), true);
+            const double ratio = devicePixelRatioF();
+            lastRepaint_ = renderer_.changedCards(s, ratio, now) | renderer_.changedString(s, ratio, true);
             repaint(lastRepaint_);
         }
         // The region of the frames that lagged behind, now that they have stopped.
@@ -112,8 +112,10 @@ double StringView::tick(double hz)
     // the last frame (what moved away from there is cleared), and where the string or a card
     // is drawn differently now (its old place and its new one).
     const QRegion painted = SceneRenderer::paintedRegion(s, false, false);
-    lastRepaint_ = painted | lastPainted_ | renderer_.changedString(s, devicePixelRatioF(), false) |
-                   renderer_.changedCards(s, devicePixelRatioF(), now);
+    // Asked once: the widget asks its window and screen each time.
+    const double ratio = devicePixelRatioF();
+    lastRepaint_ = painted | lastPainted_ | renderer_.changedString(s, ratio, false) |
+                   renderer_.changedCards(s, ratio, now);
     lastPainted_ = painted;
     s.lastDirty = s.contentBox();
     s.lastDevStep = devStep;
