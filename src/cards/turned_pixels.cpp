@@ -105,19 +105,18 @@ void narrow(qint32 a, qint32 d, double inverse, qint64 lo, qint64 hi, int& from,
 
 #if defined(STRANDEL_AVX2)
 
-__attribute__((target("avx2"))) inline __m256i lerp16(__m256i a, __m256i b, __m256i w, __m256i iw)
+// a + (b − a) × w / 256, rounded as lerp2 rounds it, in sixteen 16-bit lanes, `w128` being w × 128:
+// the rounded high half of (b − a) × w × 128 / 2^15 is just that.
+__attribute__((target("avx2"))) inline __m256i lerp16(__m256i a, __m256i b, __m256i w128)
 {
-    const __m256i half = _mm256_set1_epi16(0x80);
-    return _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, iw), _mm256_mullo_epi16(b, w)), half), 8);
+    return _mm256_add_epi16(a, _mm256_mulhrs_epi16(_mm256_sub_epi16(b, a), w128));
 }
 
-// Eight pixels' weights along one axis, each in both 16-bit halves of its pixel: w and 256 − w.
-__attribute__((target("avx2"))) inline void weights(__m256i fixed, __m256i& w, __m256i& iw)
+// Eight pixels' weights along one axis, times 128, in both 16-bit halves of each pixel.
+__attribute__((target("avx2"))) inline __m256i weights(__m256i fixed)
 {
     const __m256i f = _mm256_and_si256(_mm256_srli_epi32(fixed, 8), _mm256_set1_epi32(0xff));
-    w = _mm256_or_si256(f, _mm256_slli_epi32(f, 16));
-    iw = _mm256_sub_epi16(_mm256_set1_epi16(256), w);
+    return _mm256_slli_epi16(_mm256_or_si256(f, _mm256_slli_epi32(f, 16)), 7);
 }
 
 __attribute__((target("avx2"))) inline __m256i load(const QRgb* p)
@@ -143,14 +142,13 @@ __attribute__((target("avx2"))) inline void columns(const QRgb* p, bool stepsCol
 
 // Eight pixels from their four source pixels each, by their weights along and across.
 __attribute__((target("avx2"))) inline __m256i bilinear8(__m256i p00, __m256i p10, __m256i p01, __m256i p11,
-                                                         __m256i wx, __m256i iwx, __m256i wy, __m256i iwy)
+                                                         __m256i wx, __m256i wy)
 {
     const __m256i mask = _mm256_set1_epi32(qint32(channels));
-    const __m256i rb =
-        lerp16(lerp16(_mm256_and_si256(p00, mask), _mm256_and_si256(p10, mask), wx, iwx),
-               lerp16(_mm256_and_si256(p01, mask), _mm256_and_si256(p11, mask), wx, iwx), wy, iwy);
-    const __m256i ag = lerp16(lerp16(_mm256_srli_epi16(p00, 8), _mm256_srli_epi16(p10, 8), wx, iwx),
-                              lerp16(_mm256_srli_epi16(p01, 8), _mm256_srli_epi16(p11, 8), wx, iwx), wy, iwy);
+    const __m256i rb = lerp16(lerp16(_mm256_and_si256(p00, mask), _mm256_and_si256(p10, mask), wx),
+                              lerp16(_mm256_and_si256(p01, mask), _mm256_and_si256(p11, mask), wx), wy);
+    const __m256i ag = lerp16(lerp16(_mm256_srli_epi16(p00, 8), _mm256_srli_epi16(p10, 8), wx),
+                              lerp16(_mm256_srli_epi16(p01, 8), _mm256_srli_epi16(p11, 8), wx), wy);
     return _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8));
 }
 
@@ -173,14 +171,12 @@ __attribute__((target("avx2"))) bool eightAvx2(const Source& s, qint32 u, qint32
     const bool stepsCol = c0 != c7;
     const __m256i nextCol = _mm256_cmpeq_epi32(
         _mm256_sub_epi32(_mm256_srai_epi32(fu, 16), _mm256_add_epi32(lanes, _mm256_set1_epi32(col))), one);
-    __m256i wx, iwx, wy, iwy;
-    weights(fu, wx, iwx);
-    weights(fv, wy, iwy);
+    const __m256i wx = weights(fu), wy = weights(fv);
     __m256i p00, p10, p01, p11;
     columns(s.row(row) + col, stepsCol, nextCol, p00, p10);
     columns(s.row(row + 1) + col, stepsCol, nextCol, p01, p11);
     if (rows == 0) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bilinear8(p00, p10, p01, p11, wx, iwx, wy, iwy));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bilinear8(p00, p10, p01, p11, wx, wy));
         return true;
     }
     // Each lane's rows, from the first lane's on: one row on at most within a few degrees, where
@@ -195,12 +191,12 @@ __attribute__((target("avx2"))) bool eightAvx2(const Source& s, qint32 u, qint32
         p10 = _mm256_blendv_epi8(p10, p11, nextRow);
         p01 = _mm256_blendv_epi8(p01, l2, nextRow);
         p11 = _mm256_blendv_epi8(p11, r2, nextRow);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bilinear8(p00, p10, p01, p11, wx, iwx, wy, iwy));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bilinear8(p00, p10, p01, p11, wx, wy));
         return true;
     }
-    __m256i result = bilinear8(p00, p10, p01, p11, wx, iwx, wy, iwy);
+    __m256i result = bilinear8(p00, p10, p01, p11, wx, wy);
     for (int k = 1; k <= rows; ++k) {
-        result = _mm256_blendv_epi8(result, bilinear8(p01, p11, l2, r2, wx, iwx, wy, iwy),
+        result = _mm256_blendv_epi8(result, bilinear8(p01, p11, l2, r2, wx, wy),
                                     _mm256_cmpeq_epi32(rowOf, _mm256_set1_epi32(k)));
         p01 = l2;
         p11 = r2;
