@@ -179,30 +179,23 @@ __attribute__((target("avx2"))) bool eightAvx2(const Source& s, qint32 u, qint32
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bilinear8(p00, p10, p01, p11, wx, wy));
         return true;
     }
-    // Each lane's rows, from the first lane's on: one row on at most within a few degrees, where
-    // the lanes a row on take the next row's pair on top and the row after it below; up to
-    // `mostRows` on for a steeper turn, each set of lanes on the same rows worked out in turn.
+    // Each lane's rows, from the first lane's on, one row on at most within a few degrees and
+    // up to `mostRows` for a steeper turn: the lanes k or more rows on take row k's pair on top
+    // and row k + 1's below, row after row.
     const __m256i rowOf = _mm256_sub_epi32(_mm256_srai_epi32(fv, 16), _mm256_set1_epi32(row));
-    __m256i l2, r2;
-    columns(s.row(row + 2) + col, stepsCol, nextCol, l2, r2);
-    if (rows == 1) {
-        const __m256i nextRow = _mm256_cmpeq_epi32(rowOf, one);
-        p00 = _mm256_blendv_epi8(p00, p01, nextRow);
-        p10 = _mm256_blendv_epi8(p10, p11, nextRow);
-        p01 = _mm256_blendv_epi8(p01, l2, nextRow);
-        p11 = _mm256_blendv_epi8(p11, r2, nextRow);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bilinear8(p00, p10, p01, p11, wx, wy));
-        return true;
-    }
-    __m256i result = bilinear8(p00, p10, p01, p11, wx, wy);
+    __m256i nextLeft = p01, nextRight = p11;
     for (int k = 1; k <= rows; ++k) {
-        result = _mm256_blendv_epi8(result, bilinear8(p01, p11, l2, r2, wx, wy),
-                                    _mm256_cmpeq_epi32(rowOf, _mm256_set1_epi32(k)));
-        p01 = l2;
-        p11 = r2;
-        if (k < rows) columns(s.row(row + k + 2) + col, stepsCol, nextCol, l2, r2);
+        __m256i left, right;
+        columns(s.row(row + k + 1) + col, stepsCol, nextCol, left, right);
+        const __m256i on = _mm256_cmpgt_epi32(rowOf, _mm256_set1_epi32(k - 1));
+        p00 = _mm256_blendv_epi8(p00, nextLeft, on);
+        p10 = _mm256_blendv_epi8(p10, nextRight, on);
+        p01 = _mm256_blendv_epi8(p01, left, on);
+        p11 = _mm256_blendv_epi8(p11, right, on);
+        nextLeft = left;
+        nextRight = right;
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), result);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bilinear8(p00, p10, p01, p11, wx, wy));
     return true;
 }
 
