@@ -57,6 +57,16 @@ SpriteSheet& ornamentSheet()
     return sheet;
 }
 
+// The clips of swinging cards at their steps of turn, landing on whole pixels. A swing meets
+// many steps (a card hung swings in from far out, a hand flings it round), each about 4 kB at
+// density 1: half a megabyte holds a breeze's, and a hard swing starts it again rather than
+// keeping every step it passed.
+SpriteSheet& clipSheet()
+{
+    static SpriteSheet sheet(512 << 10, 1);
+    return sheet;
+}
+
 enum SpriteKind { glowSprite = 1, starSprite, diyaStringsSprite, diyaBowlSprite, nailSprite, clipSprite };
 
 qint64 rgbKey(const Rgb& c)
@@ -264,11 +274,11 @@ void drawTurnedClip(QPainter& p, QPointF at, double degrees, qint64 step, const 
 {
     QTransform turn;
     turn.rotate(degrees);
-    ornamentSheet().draw(p, at, turn.mapRect(clipBounds()), {clipSprite, step, qint64(qHash(clip))},
-                         [&](QPainter& sp) {
-                             sp.rotate(degrees);
-                             drawClip(sp, clip);
-                         });
+    clipSheet().draw(p, at, turn.mapRect(clipBounds()), {clipSprite, step, qint64(qHash(clip))},
+                     [&](QPainter& sp) {
+                         sp.rotate(degrees);
+                         drawClip(sp, clip);
+                     });
 }
 
 void drawNail(QPainter& p, QPointF at)
