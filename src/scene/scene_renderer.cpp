@@ -84,7 +84,6 @@ void SceneRenderer::prepareCards(const StringState& s, ReferenceSeconds now, dou
 
 namespace {
 
-// Where a card may paint (points): its turned image with the shadow's margin, and the clip.
 // The bounds of `r` turned by the angle whose cosine and sine are `c` and `s` (as QTransform's
 // rotation turns it) about the origin, then moved to `at`.
 QRectF turnedBounds(const QRectF& r, double c, double s, QPointF at)
@@ -103,6 +102,7 @@ QRectF turnedBounds(const QRectF& r, double c, double s, QPointF at)
     return QRectF(QPointF(left, top) + at, QPointF(right, bottom) + at);
 }
 
+// Where a card may paint (points): its turned image with the shadow's margin, and the clip.
 QRect cardBox(const Photo& ph, QPointF at)
 {
     // Worked out at every frame for every card: the turn's cosine and sine once, for both boxes.

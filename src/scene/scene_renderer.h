@@ -126,7 +126,7 @@ private:
     TouchBandBoxes touchBand_;
     QHash<PhotoId, LastPlace> lastPlace_;
     QHash<PhotoId, Shown> shown_;
-    qint64 plans_ = 0;                ///< how many plans `changedCards` has made, kept up to date in place
+    qint64 plans_ = 0;                ///< the plans `changedCards` has made (`shown_` is updated in place)
     std::vector<QRect> changedBoxes_; ///< `changedCards`' boxes, kept for the next plan's
     DeviceClip clip_;                 ///< the frame's clip, while it paints
     bool drewStepped_ = false;
