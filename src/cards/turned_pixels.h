@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QTransform>
 
-/// A premultiplied image drawn turned a few degrees (and scaled by about one), as a swinging card
+/// A premultiplied image drawn turned by up to 25° (and scaled by about one), as a swinging card
 /// is drawn: each pixel bilinear from the four source pixels around the point its centre comes
 /// from, clamped at the image's edges, and covered where its centre falls inside the image, as
 /// QPainter draws a smoothly transformed image without anti-aliasing. Every target pixel is
