@@ -234,8 +234,8 @@ bool SceneRenderer::drawTurned(QPainter& p, const Photo& ph, QPointF at, const Q
         const QTransform fromCard = QTransform(target.width() / card.width(), 0, 0,
                                                target.height() / card.height(), target.x(), target.y()) *
                                     toCanvas;
-        const bool quick =
-            !still && TurnedPixels::quick() && card.format() == QImage::Format_ARGB32_Premultiplied;
+        // The canvas is cleared only for Qt, also when TurnedPixels declines the turn.
+        const bool quick = !still && TurnedPixels::quick();
         QImage img = turned_.canvas(ph.id(), px.size(), !quick);
         if (img.isNull()) return false;
         const bool turnedQuickly = quick && TurnedPixels::draw(card, fromCard, img);
