@@ -40,11 +40,7 @@ CardCache::Job CardCache::job(const Photo& photo, bool back, bool holi, Referenc
 {
     const Config& c = cfg();
     Job j{&photo, back, holi, photo.developed(now), pixelRatio, nullptr, {}};
-    j.key = c.frame + QLatin1Char('|') + QString::number(photo.width()) + QLatin1Char('|') + c.font +
-            QLatin1Char('|') + QString::number(photo.version) + QLatin1Char('|') +
-            QString::number(photo.developStep(now)) + QLatin1Char('|') +
-            (holi ? QLatin1String("true") : QLatin1String("false")) + QLatin1Char('|') +
-            QString::number(pixelRatio);
+    j.key = Key{c.frame, c.font, photo.width(), photo.version, photo.developStep(now), holi, pixelRatio};
     return j;
 }
 

@@ -57,6 +57,19 @@ public:
     qint64 bytes() const;
 
 private:
+    /// What a card was made for. Compared field by field on every frame's lookup (a key spelt out
+    /// as text cost a fiftieth of a breeze's frame, most of it writing the numbers).
+    struct Key
+    {
+        QString frame;
+        QString font;
+        double width = 0;
+        int version = 0;
+        int developStep = 0;
+        bool holi = false;
+        double pixelRatio = 0;
+        bool operator==(const Key&) const = default;
+    };
     /// One side of one card to be made: what it is made from and the key it is kept under.
     struct Job
     {
@@ -66,7 +79,7 @@ private:
         double develop;
         double pixelRatio;
         const QImage* grey;
-        QString key;
+        Key key;
     };
     Job job(const Photo& photo, bool back, bool holi, ReferenceSeconds now, double pixelRatio);
     /// The card kept for `j`, if it was made for the same key.
@@ -76,7 +89,7 @@ private:
 
     struct Side
     {
-        QString key;
+        Key key;
         QImage img;
     };
     struct Entry
