@@ -1,5 +1,7 @@
 """The scene drawn from its image caches (bulbs, stars, glows, turned cards) looks the same as the
-same scene drawn afresh (SIGUSR1 switches the running program over), at density 1 and 2."""
+same scene drawn afresh (SIGUSR1 switches the running program over), at density 1 and 2; and so
+does the scene left behind by the frames of a swing, which are painted straight into the window's
+backing store (each clears and paints only where something moved)."""
 
 import os
 import signal
@@ -39,13 +41,25 @@ class FrameCaches(unittest.TestCase):
         s.wait_for(steady, timeout=20, interval=0.3, process=app.proc, message="a steady screen")
         return shots[-1]
 
-    def compare(self, scale):
+    def sweep(self, s, app, scale):
+        """A hand along the string, just above the cards, then away."""
+        cards = app.status()["cards"]
+        y = min(cy - h // 2 for _, cy, _, h, _ in cards) - 14
+        moves = []
+        for x in range(cards[0][0] - 40, cards[-1][0] + 40, 12):
+            moves += ["mousemove", str(x * scale), str(y * scale), "sleep", "0.016"]
+        s.run(["xdotool"] + moves, timeout=60)
+        s.mousemove(700 * scale, 880 * scale)
+
+    def compare(self, scale, swing=False):
         with Session(name="frame-caches-%d" % scale, screen=(1440 * scale, 900 * scale)) as s:
             write_library(s, PHOTOS, SETTINGS)
             s.mousemove(700 * scale, 880 * scale)
             app = Strandel(s, extra_env={"QT_SCALE_FACTOR": str(scale)} if scale != 1 else None)
             s.wait_for(lambda: len(app.status().get("cards", [])) == len(PHOTOS), process=app.proc,
                        message="the cards")
+            if swing:
+                self.sweep(s, app, scale)
             # The lights faded in, the snow of the first seconds fallen, the cards at rest: the
             # quiet rate, and nothing more to draw.
             s.wait_for(lambda: app.status().get("hz") == 5, timeout=90, process=app.proc,
@@ -97,6 +111,12 @@ class FrameCaches(unittest.TestCase):
 
     def test_cached_scene_matches_live_drawing_at_density_2(self):
         self.compare(2)
+
+    def test_a_swing_leaves_the_scene_as_drawn_afresh(self):
+        self.compare(1, swing=True)
+
+    def test_a_swing_leaves_the_scene_as_drawn_afresh_at_density_2(self):
+        self.compare(2, swing=True)
 
 
 if __name__ == "__main__":

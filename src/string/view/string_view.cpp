@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 StringView::StringView(Desktop& desktop, QWidget* parent)
     : QWidget(parent), desktop_(desktop), lift_(std::make_unique<LiftController>()), menu_(*this)
@@ -153,6 +154,76 @@ void StringView::resizeEvent(QResizeEvent* event)
     updateDrawnRegion();
 }
 
+namespace {
+
+/// A frame that repaints a small part of the window (a breeze's, a hand's at the string) draws
+/// little, its copies cut into bands of rows that Qt draws where they are asked: it is painted
+/// right here, without handing it to another thread and waiting. A larger one (the first frame,
+/// new cards) is painted on a thread of the pool (see paintInline).
+void paintScene(const QRegion& dirty, QSize window, const std::function<void()>& paint)
+{
+    double area = 0;
+    for (const QRect& r : dirty)
+        area += double(r.width()) * r.height();
+    if (area * 4 < double(window.width()) * window.height())
+        paint();
+    else
+        paintInline(paint);
+}
+
+} // namespace
+
+void StringView::present(const QRegion& region)
+{
+    if (!paintStraight(region)) repaint(region);
+}
+
+bool StringView::paintStraight(const QRegion& region)
+{
+    // Only into the image of a translucent window's backing store that Qt has already painted
+    // at this size and density (whole device pixels to a point): what Qt's painting would do
+    // first, clear the region, is done here by rows.
+    if (!state_.rope.laidOut || !isWindow() || !isVisible() || !updatesEnabled()) return false;
+    QWindow* handle = windowHandle();
+    QBackingStore* store = backingStore();
+    if (!handle || !handle->isExposed() || !store) return false;
+    QPaintDevice* device = store->paintDevice();
+    if (!device || device->devType() != QInternal::Image) return false;
+    auto* image = static_cast<QImage*>(device);
+    const qreal dpr = image->devicePixelRatio();
+    const int scale = qRound(dpr);
+    if (!image->hasAlphaChannel() || image->depth() != 32 || scale < 1 || dpr != scale ||
+        dpr != devicePixelRatioF() || image->size() != size() * scale)
+        return false;
+    const QRegion dirty = region & rect();
+    if (dirty.isEmpty()) return true;
+
+    // The server may still be reading the last flush: Qt's (whose answer we never asked for)
+    // or ours.
+    if (qtFlushed_) {
+        fence_.sync();
+        qtFlushed_ = false;
+    } else {
+        fence_.wait();
+    }
+    for (const QRect& r : dirty) {
+        const QRect px(r.topLeft() * scale, r.size() * scale);
+        for (int y = px.top(); y <= px.bottom(); ++y)
+            std::memset(image->scanLine(y) + px.left() * 4, 0, size_t(px.width()) * 4);
+    }
+    const ReferenceSeconds now = wallNow();
+    paintScene(dirty, size(), [&] {
+        QPainter p(image);
+        p.setClipRegion(dirty);
+        renderer_.paint(p, state_, now);
+    });
+    store->flush(dirty, handle);
+    fence_.raise();
+    updateDrawnRegion(!relaxedRegion_);
+    emit framePainted();
+    return true;
+}
+
 void StringView::paintEvent(QPaintEvent* event)
 {
     if (!state_.rope.laidOut) return;
@@ -160,20 +231,9 @@ void StringView::paintEvent(QPaintEvent* event)
     const QRegion dirty = event->region();
     const ReferenceSeconds now = wallNow();
     QPainter p(this);
-    // A frame that repaints a small part of the window (a breeze's, a hand's at the string)
-    // draws little, its copies cut into bands of rows that Qt draws where they are asked: it is
-    // painted right here, without handing it to another thread and waiting. A larger one (the
-    // first frame, new cards) is painted on a thread of the pool (see paintInline).
-    double area = 0;
-    for (const QRect& r : dirty)
-        area += double(r.width()) * r.height();
-    const bool small = area * 4 < double(width()) * height();
-    auto paintScene = [small](const std::function<void()>& paint) {
-        if (small)
-            paint();
-        else
-            paintInline(paint);
-    };
+    // Qt flushes what is painted here once this returns; a frame painted straight into the
+    // store must wait for the server to have read it (see paintStraight).
+    qtFlushed_ = true;
 
     // A window of its own is painted straight into its backing store's image, which Qt has just
     // cleared where the frame changes (the window is translucent): no buffer of our own to clear
@@ -186,7 +246,7 @@ void StringView::paintEvent(QPaintEvent* event)
         p.end();
         frame_ = QImage();
         auto* image = static_cast<QImage*>(actual);
-        paintScene([&] {
+        paintScene(dirty, size(), [&] {
             QPainter bp(image);
             bp.setClipRegion(dirty);
             renderer_.paint(bp, state_, now);
@@ -204,7 +264,7 @@ void StringView::paintEvent(QPaintEvent* event)
         frame_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         frame_.setDevicePixelRatio(dpr);
     }
-    paintScene([&] {
+    paintScene(dirty, size(), [&] {
         QPainter bp(&frame_);
         bp.setClipRegion(dirty);
         bp.setCompositionMode(QPainter::CompositionMode_Source);

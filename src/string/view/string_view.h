@@ -3,6 +3,7 @@
 #include "interaction/context_menu.h"
 #include "interaction/lift_controller.h"
 #include "interaction/string_host.h"
+#include "platform/flush_fence.h"
 #include "scene/scene_renderer.h"
 #include "string/frame_pacer.h"
 #include "string/string_state.h"
@@ -115,6 +116,14 @@ private:
     /// click needs the pointer there first, which makes the next frame exact again, and the
     /// input shape is all the region is for.
     void updateDrawnRegion(bool force = true);
+    /// Paints the frame's `region` (see tick) straight into the window's backing store and
+    /// flushes it, or has Qt repaint it where that cannot be done.
+    void present(const QRegion& region);
+    /// Paints and flushes `region` without Qt's painting, which first waits a round trip for the
+    /// server to have read the last flush, and whose clearing and painters cost about as much as
+    /// a breeze's frame paints. False, with nothing done, unless the window is shown, its store
+    /// is a translucent image Qt has painted at the window's size, and the density is whole.
+    bool paintStraight(const QRegion& region);
 
     Desktop& desktop_;
     StringState state_;
@@ -128,6 +137,8 @@ private:
     bool regionPending_ = false; ///< a frame painted since the drawn region was last worked out
     double regionAt_ = -1e9;     ///< uptime when the drawn region was last worked out
     QImage frame_;               ///< the scene as last painted
+    FlushFence fence_;           ///< whether the server has read the last frame painted straight
+    bool qtFlushed_ = true;      ///< Qt painted and flushed since (see paintStraight)
     QTimer* ownTimer_ = nullptr; ///< the demo string's own frame timer
     FramePacer ownPacer_;        ///< keeps the demo's timer at 60 frames a second
     QElapsedTimer ownClock_;

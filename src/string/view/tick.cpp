@@ -101,7 +101,7 @@ double StringView::tick(double hz)
         if (renderer_.showsStepped() || renderer_.showsStringOff(s)) {
             const double ratio = devicePixelRatioF();
             lastRepaint_ = renderer_.changedCards(s, ratio, now) | renderer_.changedString(s, ratio, true);
-            repaint(lastRepaint_);
+            present(lastRepaint_);
         }
         // The region of the frames that lagged behind, now that they have stopped.
         if (regionPending_) updateDrawnRegion();
@@ -121,7 +121,7 @@ double StringView::tick(double hz)
     s.lastDevStep = devStep;
     // Painted right away: the frame is due now, and an update would only post itself to come
     // back round the event loop (a wake-up of the loop, at every frame).
-    repaint(lastRepaint_);
+    present(lastRepaint_);
 
     if (busyHand || near) return FrameRate::full;
     if (ambient) return FrameRate::ambient;
