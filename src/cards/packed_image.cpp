@@ -327,6 +327,11 @@ int sameUntil(const QRgb* line, int x, int end, QRgb c)
 
 } // namespace
 
+void sourceOver(QRgb* d, const QRgb* s, int n)
+{
+    blendOver(d, s, n);
+}
+
 bool PackedImage::useAvx2(bool on)
 {
 #if defined(STRANDEL_AVX2)

@@ -80,3 +80,8 @@ private:
     std::vector<quint8> colours_; ///< of the opaque runs: blue, green and red, as in memory
     std::vector<QRgb> pixels_;    ///< of the blended runs, and each fill's one
 };
+
+/// The `n` premultiplied pixels at `s` laid over those at `d` (source over, full opacity): to
+/// the bit what QPainter::drawImage gives, eight at a time with AVX2 where the processor has it
+/// (see PackedImage::useAvx2).
+void sourceOver(QRgb* d, const QRgb* s, int n);

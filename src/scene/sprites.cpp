@@ -37,26 +37,6 @@ DeviceClip DeviceClip::of(const QPainter& p)
     return c;
 }
 
-void copyClipped(QPainter& p, QPoint at, const QImage& img, const DeviceClip& clip)
-{
-    p.save();
-    // The image is in device pixels: undo the screen's scale so that it is copied one to one.
-    const double ratio = p.device()->devicePixelRatioF();
-    p.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-    if (!clip.clipped || !clip.usable) {
-        p.drawImage(at, img);
-    } else {
-        p.setClipping(false);
-        const QRect box(at, img.size());
-        for (const QRect& part : clip.region.intersected(box))
-            for (int y = part.top(); y <= part.bottom(); y += bandRows) {
-                const QRect slice(part.left(), y, part.width(), std::min(bandRows, part.bottom() + 1 - y));
-                p.drawImage(slice.topLeft(), img, slice.translated(-at));
-            }
-    }
-    p.restore();
-}
-
 namespace {
 
 // The premultiplied image `p` paints on, when its pixels may be written straight: Qt's raster
@@ -77,6 +57,54 @@ uchar* bitsOf(QImage& image)
 }
 
 } // namespace
+
+void copyClipped(QPainter& p, QPoint at, const QImage& img, const DeviceClip& clip)
+{
+    // A premultiplied image laid over at full opacity goes straight into the image `p` paints
+    // on, row by row; Qt's drawImage spends more on each call than a short row's pixels cost.
+    QImage* image = img.format() == QImage::Format_ARGB32_Premultiplied && p.opacity() == 1 &&
+                            p.compositionMode() == QPainter::CompositionMode_SourceOver
+                        ? paintedImage(p, clip)
+                        : nullptr;
+    if (image) {
+        uchar* bits = bitsOf(*image);
+        const qsizetype stride = image->bytesPerLine();
+        const QRect box = QRect(at, img.size()) & QRect(QPoint(0, 0), image->size());
+        auto lay = [&](const QRect& r) {
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                sourceOver(reinterpret_cast<QRgb*>(bits + y * stride) + r.left(),
+                           reinterpret_cast<const QRgb*>(img.constScanLine(y - at.y())) + (r.left() - at.x()),
+                           r.width());
+        };
+        if (!clip.clipped) {
+            lay(box);
+            return;
+        }
+        // The clip's boxes (sorted by rows) that the image reaches.
+        for (const QRect& c : clip.region) {
+            if (c.top() > box.bottom()) break;
+            const QRect part = c & box;
+            if (!part.isEmpty()) lay(part);
+        }
+        return;
+    }
+    p.save();
+    // The image is in device pixels: undo the screen's scale so that it is copied one to one.
+    const double ratio = p.device()->devicePixelRatioF();
+    p.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    if (!clip.clipped || !clip.usable) {
+        p.drawImage(at, img);
+    } else {
+        p.setClipping(false);
+        const QRect box(at, img.size());
+        for (const QRect& part : clip.region.intersected(box))
+            for (int y = part.top(); y <= part.bottom(); y += bandRows) {
+                const QRect slice(part.left(), y, part.width(), std::min(bandRows, part.bottom() + 1 - y));
+                p.drawImage(slice.topLeft(), img, slice.translated(-at));
+            }
+    }
+    p.restore();
+}
 
 void copyClipped(QPainter& p, QPoint at, const PackedImage& img, const DeviceClip& clip)
 {

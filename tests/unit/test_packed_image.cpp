@@ -1,4 +1,5 @@
 #include "cards/packed_image.h"
+#include "scene/sprites.h"
 
 #include <QPainter>
 #include <QRandomGenerator>
@@ -238,6 +239,54 @@ TEST_P(PackedImageTest, DrawsWhatQPainterDrawsToTheBit)
             EXPECT_EQ(ours, qt) << what << ", " << c.name << ": " << firstDifference(ours, qt).toStdString();
         }
     }
+}
+
+// An image copied with copyClipped is laid straight over the image the painter paints on, box by
+// box of its clip: to the bit what Qt draws, at densities 1 and 2.
+TEST_P(PackedImageTest, CopiedImagesAreLaidOverAsQPainterLaysThem)
+{
+    struct Case
+    {
+        const char* name;
+        QPoint at; // device pixels
+        std::vector<QRect> clips; // points
+        bool misses = false;
+    };
+    const std::vector<Case> cases = {
+        {"whole", {30, 25}, {}},
+        {"hanging over the top-left corner", {-40, -60}, {}},
+        {"hanging over the bottom-right corner", {120, 150}, {}},
+        {"a frame's region of several boxes",
+         {10, 5},
+         {QRect(0, 0, 110, 15), QRect(20, 15, 7, 50), QRect(45, 30, 50, 2), QRect(75, 65, 35, 55)}},
+        {"a box that misses it", {20, 20}, {QRect(0, 0, 5, 5)}, true},
+    };
+    const QImage img = noise(150, 170, 17);
+    for (int density : {1, 2})
+        for (const Case& c : cases) {
+            QImage under = backdrop(quint32(c.at.x() * 7 + c.at.y()));
+            under.setDevicePixelRatio(density);
+            QRegion region;
+            for (const QRect& r : c.clips)
+                region += r;
+            auto copied = [&](bool straight) {
+                QImage out = under.copy();
+                QPainter p(&out);
+                if (!region.isEmpty()) p.setClipRegion(region);
+                const DeviceClip clip = DeviceClip::of(p);
+                if (straight) {
+                    copyClipped(p, c.at, img, clip);
+                } else {
+                    p.setWorldTransform(QTransform::fromScale(1.0 / density, 1.0 / density));
+                    p.drawImage(c.at, img);
+                }
+                return out;
+            };
+            const QImage ours = copied(true), qt = copied(false);
+            EXPECT_EQ(ours, qt) << "density " << density << ", " << c.name << ": "
+                                << firstDifference(ours, qt).toStdString();
+            EXPECT_EQ(ours == under, c.misses) << "density " << density << ", " << c.name;
+        }
 }
 
 TEST_P(PackedImageTest, RowsLongerThanARunAreSplit)
