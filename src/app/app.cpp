@@ -60,6 +60,11 @@ App::App(Desktop& desktop, WindowSystem& windows, std::unique_ptr<LoginItem> log
     // A test-only window into the program's state: the end-to-end tests read it instead of
     // guessing from pixels. Nothing is written unless the variable is set.
     statusFile_ = qEnvironmentVariable("STRANDEL_STATUS_FILE");
+    // A measuring script that reads only the first frame and the cards asks for fewer writes,
+    // so that what it measures is the program's own work.
+    bool given = false;
+    const int gap = qEnvironmentVariableIntValue("STRANDEL_STATUS_GAP_MS", &given);
+    if (given && gap > 0) statusGapMs_ = gap;
 }
 
 App::~App()
@@ -434,11 +439,12 @@ void App::writeStatus(bool fromFrame)
 {
     if (statusFile_.isEmpty() || !view) return;
     // Frames of a breeze or of a hand at the string move every card: writing each would cost
-    // more than drawing it. From frames it is written at most 20 times a second, once a second
+    // more than drawing it. From frames it is written at most 20 times a second (or every
+    // STRANDEL_STATUS_GAP_MS milliseconds), once a second
     // while nobody is near (a breeze's frames are what a measuring script times, and at four a
     // second the file took about a fifteenth of their cost); a frame left out is written a
     // moment later, also when no frame follows it.
-    const qint64 gapMs = view->unattended() ? 1000 : 50;
+    const qint64 gapMs = view->unattended() ? std::max<qint64>(1000, statusGapMs_) : statusGapMs_;
     if (fromFrame && statusAge_.isValid() && statusAge_.elapsed() < gapMs) {
         if (!statusDue_) {
             statusDue_ = true;

@@ -145,6 +145,7 @@ private:
     QString statusFile_;
     QByteArray lastStatus_;
     QElapsedTimer statusAge_;      ///< since the status file was last written
+    qint64 statusGapMs_ = 50;      ///< the least time between two writes from frames
     bool statusDue_ = false;       ///< a frame's status waits to be written
     double firstFrameMs_ = -1;     ///< when the first frame was painted, ms since the process began
     double firstFrameEpochMs_ = 0; ///< the same, ms since 1970

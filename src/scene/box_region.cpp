@@ -9,10 +9,15 @@ QRegion regionOfBoxes(std::vector<QRect>& boxes, const QRect& within)
     {
         int top, bottom, left, right;
     };
-    std::vector<Box> cut;
-    cut.reserve(boxes.size());
-    std::vector<int> edges;
-    edges.reserve(2 * boxes.size());
+    // Scratch kept between calls (a frame asks several times): no allocations once warm.
+    thread_local std::vector<Box> cut;
+    thread_local std::vector<int> edges;
+    thread_local std::vector<const Box*> across;
+    thread_local std::vector<std::pair<int, int>> spans, above;
+    cut.clear();
+    edges.clear();
+    across.clear();
+    above.clear();
     for (const QRect& b : boxes) {
         const QRect r = b & within;
         if (r.isEmpty()) continue;
@@ -29,8 +34,6 @@ QRegion regionOfBoxes(std::vector<QRect>& boxes, const QRect& within)
     // where they overlap or touch. A band with the same columns as the one just above it grows
     // that one instead of starting its own, as a region keeps them.
     boxes.clear();
-    std::vector<const Box*> across;
-    std::vector<std::pair<int, int>> spans, above;
     size_t aboveFrom = 0; // where the band above begins in `boxes`
     size_t next = 0;
     for (size_t e = 0; e + 1 < edges.size(); ++e) {
