@@ -248,7 +248,7 @@ TEST_P(PackedImageTest, CopiedImagesAreLaidOverAsQPainterLaysThem)
     struct Case
     {
         const char* name;
-        QPoint at; // device pixels
+        QPoint at;                // device pixels
         std::vector<QRect> clips; // points
         bool misses = false;
     };
