@@ -136,10 +136,11 @@ def main():
         sys.exit("conky is not installed (scripts/install-deps.sh --bench)")
     load_before = os.getloadavg()
     extra = dict(kv.split("=", 1) for kv in args.env)
-    # The status file is read here only for the first frame, the cards and the rate: written
-    # from frames once a second rather than 20 times (the tests' rate), it leaves the figures to
-    # the program's own work. (At 20 a second it took about a twentieth of a sweep's CPU.)
-    extra.setdefault("STRANDEL_STATUS_GAP_MS", "1000")
+    # The status file is a window for tests, not part of the program as it runs on a desktop:
+    # read here only for the first frame, the cards and the rate, it is written from frames
+    # every 5 s instead of 20 times a second near the pointer and once a second in a breeze.
+    # (At those rates it took about a sixth of a sweep's CPU and a fortieth of a breeze's.)
+    extra.setdefault("STRANDEL_STATUS_GAP_MS", "5000")
 
     with Session(name="vs-conky", server_args=[]) as s:
         files = library(s)
