@@ -243,10 +243,14 @@ bool draw(const QImage& src, const QTransform& srcToDst, QImage& dst)
     auto fixed = [](double f) { return qint32(std::llround(f * 65536)); };
     const qint32 du = fixed(back.m11()), dv = fixed(back.m12());
     const double inverseU = du ? 1.0 / du : 0, inverseV = dv ? 1.0 / dv : 0;
+    // Each row's first pixel centre mapped back, as QTransform::map works it out (written out
+    // here: the call cost a twentieth of a turn).
+    const double m11 = back.m11(), m12 = back.m12(), m21 = back.m21(), m22 = back.m22();
+    const double dx = back.dx(), dy = back.dy();
     for (int y = 0; y < dst.height(); ++y) {
         QRgb* out = reinterpret_cast<QRgb*>(dst.scanLine(y));
-        const QPointF first = back.map(QPointF(0.5, y + 0.5)) - QPointF(0.5, 0.5);
-        const Row r{fixed(first.x()), fixed(first.y()), du, dv};
+        const double cy = y + 0.5;
+        const Row r{fixed(m11 * 0.5 + m21 * cy + dx - 0.5), fixed(m12 * 0.5 + m22 * cy + dy - 0.5), du, dv};
         // The pixels whose centres fall inside the source (the rest are transparent), and of
         // those the ones whose source squares lie a pixel inside its edges.
         int from = 0, to = dst.width();
