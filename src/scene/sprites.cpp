@@ -56,6 +56,22 @@ uchar* bitsOf(QImage& image)
     return const_cast<uchar*>(image.constBits());
 }
 
+// Calls `f` with each part of `box` (device pixels) that `clip` lets through: all of it when
+// the painter does not clip, else its part in each of the clip's boxes, which are sorted by rows.
+template <typename F> void eachPartWithin(const DeviceClip& clip, const QRect& box, F&& f)
+{
+    if (box.isEmpty()) return;
+    if (!clip.clipped) {
+        f(box);
+        return;
+    }
+    for (const QRect& c : clip.region) {
+        if (c.top() > box.bottom()) break;
+        const QRect part = c & box;
+        if (!part.isEmpty()) f(part);
+    }
+}
+
 } // namespace
 
 void copyClipped(QPainter& p, QPoint at, const QImage& img, const DeviceClip& clip)
@@ -70,22 +86,12 @@ void copyClipped(QPainter& p, QPoint at, const QImage& img, const DeviceClip& cl
         uchar* bits = bitsOf(*image);
         const qsizetype stride = image->bytesPerLine();
         const QRect box = QRect(at, img.size()) & QRect(QPoint(0, 0), image->size());
-        auto lay = [&](const QRect& r) {
+        eachPartWithin(clip, box, [&](const QRect& r) {
             for (int y = r.top(); y <= r.bottom(); ++y)
                 sourceOver(reinterpret_cast<QRgb*>(bits + y * stride) + r.left(),
                            reinterpret_cast<const QRgb*>(img.constScanLine(y - at.y())) + (r.left() - at.x()),
                            r.width());
-        };
-        if (!clip.clipped) {
-            lay(box);
-            return;
-        }
-        // The clip's boxes (sorted by rows) that the image reaches.
-        for (const QRect& c : clip.region) {
-            if (c.top() > box.bottom()) break;
-            const QRect part = c & box;
-            if (!part.isEmpty()) lay(part);
-        }
+        });
         return;
     }
     p.save();
@@ -118,17 +124,8 @@ void copyClipped(QPainter& p, QPoint at, const PackedImage& img, const DeviceCli
     }
     uchar* bits = bitsOf(*image);
     const qsizetype stride = image->bytesPerLine();
-    const QRect whole(QPoint(0, 0), image->size());
-    if (!clip.clipped) {
-        img.drawOnto(bits, stride, at, whole);
-        return;
-    }
-    // The clip's boxes (sorted by rows) that the image reaches.
-    const QRect box = QRect(at, img.size()) & whole;
-    for (const QRect& c : clip.region) {
-        if (c.top() > box.bottom()) break;
-        img.drawOnto(bits, stride, at, c & box);
-    }
+    const QRect box = QRect(at, img.size()) & QRect(QPoint(0, 0), image->size());
+    eachPartWithin(clip, box, [&](const QRect& r) { img.drawOnto(bits, stride, at, r); });
 }
 
 void fillClipped(QPainter& p, const std::vector<QRect>& boxes, QRgb color, const DeviceClip& clip)
@@ -142,20 +139,8 @@ void fillClipped(QPainter& p, const std::vector<QRect>& boxes, QRgb color, const
             for (int y = r.top(); y <= r.bottom(); ++y)
                 std::fill_n(reinterpret_cast<QRgb*>(bits + y * stride) + r.left(), r.width(), color);
         };
-        for (const QRect& box : boxes) {
-            const QRect inside = box & whole;
-            if (inside.isEmpty()) continue;
-            if (!clip.clipped) {
-                write(inside);
-                continue;
-            }
-            // The clip's boxes (sorted by rows) that the box reaches.
-            for (const QRect& c : clip.region) {
-                if (c.top() > inside.bottom()) break;
-                const QRect part = c & inside;
-                if (!part.isEmpty()) write(part);
-            }
-        }
+        for (const QRect& box : boxes)
+            eachPartWithin(clip, box & whole, write);
         return;
     }
     p.save();
