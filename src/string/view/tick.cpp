@@ -48,8 +48,10 @@ double StringView::tick(double hz)
     const bool busyHand = s.interacting(lift_->active());
     s.gesture.mouse = trackedPointer(busyHand);
 
-    bool near = s.rope.nearestPoint(s.gesture.mouse, SceneClock::nearDistance).has_value();
-    for (size_t i = 0; i < s.photos.size() && !near; ++i) {
+    // A pointer the string does not see is near nothing (a breeze's frames ask every time).
+    const bool unseen = s.gesture.mouse == farAway;
+    bool near = !unseen && s.rope.nearestPoint(s.gesture.mouse, SceneClock::nearDistance).has_value();
+    for (size_t i = 0; i < s.photos.size() && !near && !unseen; ++i) {
         const Photo& ph = s.photos[i];
         near = !ph.lifted &&
                len(s.gesture.mouse - PhotoList::cardCenter(s.rope, ph)) < 0.8 * ph.layout().size.height();
