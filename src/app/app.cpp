@@ -439,11 +439,11 @@ void App::writeStatus(bool fromFrame)
 {
     if (statusFile_.isEmpty() || !view) return;
     // Frames of a breeze or of a hand at the string move every card: writing each would cost
-    // more than drawing it. From frames it is written at most 20 times a second (or every
-    // STRANDEL_STATUS_GAP_MS milliseconds), once a second
+    // more than drawing it. From frames it is written at most 20 times a second, once a second
     // while nobody is near (a breeze's frames are what a measuring script times, and at four a
-    // second the file took about a fifteenth of their cost); a frame left out is written a
-    // moment later, also when no frame follows it.
+    // second the file took about a fifteenth of their cost); every STRANDEL_STATUS_GAP_MS
+    // milliseconds instead when that is given (while nobody is near, still no more than once a
+    // second). A frame left out is written a moment later, also when no frame follows it.
     const qint64 gapMs = view->unattended() ? std::max<qint64>(1000, statusGapMs_) : statusGapMs_;
     if (fromFrame && statusAge_.isValid() && statusAge_.elapsed() < gapMs) {
         if (!statusDue_) {

@@ -206,10 +206,12 @@ bool StringView::paintStraight(const QRegion& region)
     } else {
         fence_.wait();
     }
+    uchar* bits = image->bits();
+    const qsizetype stride = image->bytesPerLine();
     for (const QRect& r : dirty) {
         const QRect px(r.topLeft() * scale, r.size() * scale);
         for (int y = px.top(); y <= px.bottom(); ++y)
-            std::memset(image->scanLine(y) + px.left() * 4, 0, size_t(px.width()) * 4);
+            std::memset(bits + y * stride + px.left() * 4, 0, size_t(px.width()) * 4);
     }
     const ReferenceSeconds now = wallNow();
     paintScene(dirty, size(), [&] {
