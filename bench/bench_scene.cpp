@@ -151,6 +151,8 @@ void BM_BreezeFrame(benchmark::State& state)
         view.tick(20);
         QCoreApplication::processEvents();
     }
+    const RopeStrokeCache& strokes = view.renderer().strokes();
+    const qint64 workedBefore = strokes.columnsWorkedOut(), keptBefore = strokes.columnsKept();
     const AllocCount::Scope counted;
     double rects = 0, pixels = 0;
     for (auto _ : state) {
@@ -165,6 +167,11 @@ void BM_BreezeFrame(benchmark::State& state)
     const double frames = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["repaint_boxes"] = rects / frames;
     state.counters["repaint_kpt"] = pixels / frames / 1000;
+    // The string's columns repainted, and the share of them copied as kept.
+    const double kept = double(strokes.columnsKept() - keptBefore);
+    const double columns = double(strokes.columnsWorkedOut() - workedBefore) + kept;
+    state.counters["string_columns"] = columns / frames;
+    state.counters["string_kept"] = columns > 0 ? kept / columns : 0;
     turnedCardCounters(state, view.renderer().turnedCards());
     allocCounters(state, counted);
 }

@@ -153,7 +153,7 @@ void drawTouchBand(QPainter& p, const std::vector<QRect>& boxes)
     fillClipped(p, band, qPremultiply(touch.rgba()), DeviceClip::of(p));
 }
 
-void drawStringLayers(QPainter& p, const StringState& s, const Rope::Points& pts)
+void drawStringLayers(QPainter& p, const StringState& s, const Rope::Points& pts, RopeStrokeCache* kept)
 {
     const double h = cfg().thickness;
     p.setBrush(Qt::NoBrush);
@@ -171,7 +171,8 @@ void drawStringLayers(QPainter& p, const StringState& s, const Rope::Points& pts
                        drawRopeStrokes(p, s.rope.ropeLine(pts, 1),
                                        {{shadow, h + 1.6, shadowOffset},
                                         {stringColor(cfg().stringColor).color(), h, QPointF()},
-                                        {sheen, 0.3 * h, sheenOffset}});
+                                        {sheen, 0.3 * h, sheenOffset}},
+                                       kept);
     if (drawn) return;
 
     const QPainterPath path = s.rope.ropePath(pts);

@@ -12,13 +12,16 @@
 #include <vector>
 
 class QPainter;
+class RopeStrokeCache;
 class StringState;
 
 // The scene's layers other than the cards, each drawn from the string's state alone.
 
 /// The shadow, the string itself (in Holi's colours during Holi) and its sheen, through `pts`
 /// (the chain's points as the frame draws them, see SceneRenderer::changedString).
-void drawStringLayers(QPainter& p, const StringState& s, const Rope::Points& pts);
+/// The pixels of its strokes are kept in `kept` from frame to frame (see RopeStrokeCache).
+void drawStringLayers(QPainter& p, const StringState& s, const Rope::Points& pts,
+                      RopeStrokeCache* kept = nullptr);
 /// An all but invisible band, 20 points each side of the string, that gives the desktop-level
 /// window something to catch the pointer with, in the `boxes` of `touchBandBoxes`; painted
 /// first, on a cleared frame.

@@ -255,9 +255,82 @@ void paintLayer(Band& b, const QColor& color)
     b.untouched();
 }
 
+// Works out the strokes' pixels of `piece` (device pixels) in the `wanted` columns into the band.
+void drawPiece(Band& b, const QRect& piece, const std::vector<QPointF>& pts,
+               std::initializer_list<StrokeLayer> layers, double scale, const bool* wanted)
+{
+    b.reserve(piece.width(), piece.height());
+    for (const StrokeLayer& l : layers) {
+        cover(b, pts, l.offset * scale, piece.topLeft(), l.width * scale / 2, wanted);
+        paintLayer(b, l.color);
+    }
+}
+
 } // namespace
 
-bool drawRopeStrokes(QPainter& p, const QPolygonF& line, std::initializer_list<StrokeLayer> layers)
+/// The kept pieces as drawRopeStrokes reads and makes them.
+struct KeptStrokes
+{
+    static constexpr int columns = RopeStrokeCache::columns;
+    /// The pixels of the piece at `at` (its place) for `rect`, worked out in the band `b` where
+    /// `wanted` and not kept yet, as an image over the kept pixels.
+    static QImage piece(RopeStrokeCache& cache, int at, const QRect& rect, const std::vector<QPointF>& pts,
+                        std::initializer_list<StrokeLayer> layers, double scale, double margin,
+                        const std::array<bool, columns>& wanted, Band& b);
+};
+
+QImage KeptStrokes::piece(RopeStrokeCache& cache, int at, const QRect& rect, const std::vector<QPointF>& pts,
+                          std::initializer_list<StrokeLayer> layers, double scale, double margin,
+                          const std::array<bool, columns>& wanted, Band& b)
+{
+    std::vector<double>& key = cache.key_;
+    // What the piece's pixels come from: the layers, the scale, its rows and columns, and the
+    // segments that reach its columns (more of them than the strokes need, never fewer).
+    key.clear();
+    key.insert(key.end(),
+               {scale, double(rect.left()), double(rect.top()), double(rect.right()), double(rect.bottom())});
+    for (const StrokeLayer& l : layers)
+        key.insert(key.end(), {double(qPremultiply(l.color.rgba())), l.width, l.offset.x(), l.offset.y()});
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        const QPointF a = pts[i], e = pts[i + 1];
+        if (std::max(a.x(), e.x()) + margin < rect.left() ||
+            std::min(a.x(), e.x()) - margin > rect.right() + 1)
+            continue;
+        key.insert(key.end(), {double(i), a.x(), a.y(), e.x(), e.y()});
+    }
+    if (size_t(at) >= cache.pieces_.size()) cache.pieces_.resize(size_t(at) + 1);
+    RopeStrokeCache::Piece& kept = cache.pieces_[size_t(at)];
+    const size_t n = size_t(rect.width()) * size_t(rect.height());
+    if (kept.made != key) {
+        kept.made = key;
+        kept.pixels.assign(n, 0);
+        kept.done.fill(false);
+    }
+    std::array<bool, columns> needed{};
+    int anew = 0, again = 0;
+    for (int c = 0; c < rect.width(); ++c) {
+        if (!wanted[size_t(c)]) continue;
+        needed[size_t(c)] = !kept.done[size_t(c)];
+        (needed[size_t(c)] ? anew : again) += 1;
+    }
+    cache.worked_ += anew;
+    cache.kept_ += again;
+    if (anew > 0) {
+        drawPiece(b, rect, pts, layers, scale, needed.data());
+        // The band's pixels are transparent outside the columns just worked out, and the kept
+        // ones inside them.
+        for (size_t i = 0; i < n; ++i)
+            kept.pixels[i] |= b.pixels[i];
+        std::fill_n(b.pixels.begin(), n, 0u);
+        for (int c = 0; c < rect.width(); ++c)
+            kept.done[size_t(c)] = kept.done[size_t(c)] || needed[size_t(c)];
+    }
+    return QImage(reinterpret_cast<uchar*>(kept.pixels.data()), rect.width(), rect.height(),
+                  qsizetype(rect.width()) * 4, QImage::Format_ARGB32_Premultiplied);
+}
+
+bool drawRopeStrokes(QPainter& p, const QPolygonF& line, std::initializer_list<StrokeLayer> layers,
+                     RopeStrokeCache* kept)
 {
     if (line.size() < 2 || layers.size() == 0) return true;
     // Device pixels are worked out from the painter's transform, which may only move and scale
@@ -289,10 +362,10 @@ bool drawRopeStrokes(QPainter& p, const QPolygonF& line, std::initializer_list<S
     // changed region).
     const QPaintDevice* dev = p.device();
     const double devicePixels = dev->devType() == QInternal::Widget ? dev->devicePixelRatio() : 1.0;
-    QRect area =
-        QRectF(QPointF(left - margin, top - margin), QPointF(right + margin, bottom + margin))
-            .toAlignedRect()
-            .intersected(QRect(0, 0, int(dev->width() * devicePixels), int(dev->height() * devicePixels)));
+    const QRect deviceRect(0, 0, int(dev->width() * devicePixels), int(dev->height() * devicePixels));
+    QRect area = QRectF(QPointF(left - margin, top - margin), QPointF(right + margin, bottom + margin))
+                     .toAlignedRect()
+                     .intersected(deviceRect);
     if (p.hasClipping()) area = area.intersected(device.mapRect(p.clipBoundingRect()).toAlignedRect());
     if (area.isEmpty()) return true;
 
@@ -301,8 +374,12 @@ bool drawRopeStrokes(QPainter& p, const QPolygonF& line, std::initializer_list<S
     Band& b = band;
     p.save();
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    for (int x0 = area.left(); x0 <= area.right(); x0 += pieceColumns) {
-        const int x1 = std::min(area.right() + 1, x0 + pieceColumns);
+    // Kept pieces lie at fixed columns and reach all the rows their strokes do, whatever this
+    // frame's clip.
+    static_assert(RopeStrokeCache::columns == pieceColumns);
+    const int first = kept ? area.left() / pieceColumns * pieceColumns : area.left();
+    for (int x0 = first; x0 <= area.right(); x0 += pieceColumns) {
+        const int x1 = std::min(kept ? deviceRect.width() : area.right() + 1, x0 + pieceColumns);
         double lo = std::numeric_limits<double>::max(), hi = std::numeric_limits<double>::lowest();
         for (const StrokeLayer& l : layers) {
             const QPointF shift = l.offset * scale;
@@ -314,8 +391,8 @@ bool drawRopeStrokes(QPainter& p, const QPolygonF& line, std::initializer_list<S
                 hi = std::max(hi, std::max(a.y(), e.y()) + reach);
             }
         }
-        const int rowTop = std::max(area.top(), int(std::floor(lo)));
-        const int rowBottom = std::min(area.bottom(), int(std::ceil(hi)));
+        const int rowTop = std::max(kept ? 0 : area.top(), int(std::floor(lo)));
+        const int rowBottom = std::min(kept ? deviceRect.bottom() : area.bottom(), int(std::ceil(hi)));
         if (rowBottom < rowTop) continue;
         const QRect piece(x0, rowTop, x1 - x0, rowBottom - rowTop + 1);
         // Only the columns the frame repaints: a breeze repaints short pieces of the string and
@@ -336,11 +413,14 @@ bool drawRopeStrokes(QPainter& p, const QPolygonF& line, std::initializer_list<S
         } else {
             wanted.fill(true);
         }
-        b.reserve(piece.width(), piece.height());
-        for (const StrokeLayer& l : layers) {
-            cover(b, pts, l.offset * scale, piece.topLeft(), l.width * scale / 2, wanted.data());
-            paintLayer(b, l.color);
+        if (kept) {
+            copyClipped(
+                p, piece.topLeft(),
+                KeptStrokes::piece(*kept, x0 / pieceColumns, piece, pts, layers, scale, margin, wanted, b),
+                clip);
+            continue;
         }
+        drawPiece(b, piece, pts, layers, scale, wanted.data());
         // The image borrows the band's pixels (nothing is copied), one to a device pixel.
         const QImage shown(reinterpret_cast<uchar*>(b.pixels.data()), b.width, b.height,
                            qsizetype(b.width) * 4, QImage::Format_ARGB32_Premultiplied);

@@ -4,7 +4,11 @@
 #include <QPointF>
 #include <QPolygonF>
 
+#include <QRect>
+
+#include <array>
 #include <initializer_list>
+#include <vector>
 
 class QPainter;
 
@@ -26,4 +30,38 @@ struct StrokeLayer
 /// level and upright lines, within a few per cent elsewhere, and round where segments meet and
 /// at the ends. Returns false, drawing nothing, when the painter is rotated, sheared or scaled
 /// unevenly; the caller then strokes with QPainter.
-bool drawRopeStrokes(QPainter& p, const QPolygonF& line, std::initializer_list<StrokeLayer> layers);
+///
+/// With `kept`, the strokes' pixels are kept piece by piece and copied again where the next
+/// frames repaint a piece whose strokes have not changed (see RopeStrokeCache).
+bool drawRopeStrokes(QPainter& p, const QPolygonF& line, std::initializer_list<StrokeLayer> layers,
+                     class RopeStrokeCache* kept = nullptr);
+
+/// The strokes' pixels as `drawRopeStrokes` last worked them out, in pieces of the device's
+/// columns at fixed places, each with what it was worked out from: the device points of the
+/// segments that reach it and the layers. Of the string's columns a breeze repaints, about two
+/// in five are repainted only because a card under them changed: those are copied as they were,
+/// the same to the bit. A piece made for other points or layers starts again.
+///
+/// For one string drawn frame after frame, by one thread at a time.
+class RopeStrokeCache
+{
+public:
+    /// Columns worked out anew and copied from what was kept, since the start.
+    qint64 columnsWorkedOut() const { return worked_; }
+    qint64 columnsKept() const { return kept_; }
+
+    /// Columns to a piece.
+    static constexpr int columns = 64;
+
+private:
+    friend struct KeptStrokes;
+    struct Piece
+    {
+        std::vector<double> made;         ///< what it was worked out from: its box, the layers, the points
+        std::vector<quint32> pixels;      ///< premultiplied ARGB by rows, as wide as its box
+        std::array<bool, columns> done{}; ///< the columns worked out
+    };
+    std::vector<Piece> pieces_; ///< by place: piece k starts at column k × `columns`
+    std::vector<double> key_;   ///< scratch for a piece's key
+    qint64 worked_ = 0, kept_ = 0;
+};

@@ -48,7 +48,7 @@ void SceneRenderer::paint(QPainter& p, const StringState& s, ReferenceSeconds no
     if (!planned) stringPlanned_ = false;
     const Rope::Points& line = planned ? stringShown_ : s.rope.pts;
     if (!s.inFront || s.demo) drawTouchBand(p, touchBand_.of(s, line));
-    drawStringLayers(p, s, line);
+    drawStringLayers(p, s, line, &strokes_);
     drawSettledSnow(p, line, s.particles.snow, cfg().thickness);
     for (const auto& [k, pos] : s.rope.pins)
         drawNail(p, pos);

@@ -3,6 +3,7 @@
 #include "cards/card_cache.h"
 #include "cards/turned_cards.h"
 #include "scene/layers.h"
+#include "scene/rope_stroke.h"
 #include "scene/sprites.h"
 #include "store/photo_record.h"
 #include "string/rope.h"
@@ -62,6 +63,7 @@ public:
 
     CardCache& cards() { return cards_; }
     TurnedCards& turnedCards() { return turned_; }
+    const RopeStrokeCache& strokes() const { return strokes_; }
     /// Whether the last frame drew a card at the nearest step of its angle rather than at its
     /// exact angle (it was swinging): the frame after it stops should be drawn once more.
     bool drewStepped() const { return drewStepped_; }
@@ -124,6 +126,7 @@ private:
     CardCache cards_;
     TurnedCards turned_;
     TouchBandBoxes touchBand_;
+    RopeStrokeCache strokes_;
     QHash<PhotoId, LastPlace> lastPlace_;
     QHash<PhotoId, Shown> shown_;
     qint64 plans_ = 0;                ///< the plans `changedCards` has made (`shown_` is updated in place)

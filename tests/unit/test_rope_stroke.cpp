@@ -209,6 +209,56 @@ TEST(RopeStroke, APixelIsTheSameWhateverTheClip)
     }
 }
 
+// Frame after frame with the pixels kept: each frame paints what drawing it afresh paints, to
+// the bit, whatever was kept from the frames before (another clip, the string moved at one
+// place, another colour), and a frame over the same strokes copies columns kept before.
+TEST(RopeStroke, KeptStrokesAreTheFramesOwn)
+{
+    auto draw = [](double ratio, const QPolygonF& line, const QColor& colour, const QRect& clip,
+                   RopeStrokeCache* kept) {
+        QImage image = blank(ratio);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (!clip.isNull()) p.setClipRect(clip);
+        EXPECT_TRUE(drawRopeStrokes(p, line,
+                                    {{shadow, 3.8, QPointF(0, 2.5)},
+                                     {colour, 2.2, QPointF()},
+                                     {QColor::fromRgbF(1, 1, 1, 0.2f), 0.66, QPointF(0, -0.484)}},
+                                    kept));
+        return image;
+    };
+    const QPolygonF line = sag(110, 17.3, 41);
+    QPolygonF moved = line;
+    moved[moved.size() / 2] += QPointF(0.6, 0); // along: the pieces keep their rows
+    struct Frame
+    {
+        const char* what;
+        QPolygonF line;
+        QColor colour;
+        QRect clip;
+        bool keeps; // copies some columns it kept
+    };
+    const std::vector<Frame> frames = {
+        {"a card's box", line, twine, QRect(90, 40, 120, 150), false},
+        {"an overlapping box", line, twine, QRect(150, 60, 100, 90), true},
+        {"the whole string", line, twine, {}, true},
+        {"the string moved at its middle", moved, twine, {}, true},
+        {"another colour", moved, QColor(40, 90, 200), QRect(0, 0, 360, 200), false},
+        {"back as it was", line, twine, QRect(20, 30, 300, 140), false},
+    };
+    for (double ratio : {1.0, 2.0}) {
+        RopeStrokeCache kept;
+        for (const Frame& f : frames) {
+            const qint64 before = kept.columnsKept();
+            const QImage afresh = draw(ratio, f.line, f.colour, f.clip, nullptr);
+            const QImage frame = draw(ratio, f.line, f.colour, f.clip, &kept);
+            EXPECT_EQ(compare(frame, afresh).worst, 0) << f.what << " at density " << ratio;
+            EXPECT_EQ(kept.columnsKept() > before, f.keeps) << f.what << " at density " << ratio;
+        }
+        EXPECT_GT(kept.columnsWorkedOut(), 0);
+    }
+}
+
 TEST(RopeStroke, ATurnedPainterIsLeftToQPainter)
 {
     QImage image = blank(1);
