@@ -74,7 +74,9 @@ void BM_TurnedCard(benchmark::State& state)
     PhotoRecord rec;
     rec.caption = QStringLiteral("Chai o'clock");
     Photo photo(rec, stringPicture());
-    const QImage card = *withShadow(*renderCard(photo, 144, photo.thumb, false, 1, false, 1), 1);
+    // Its edges made clear, as the card cache makes them.
+    QImage card = *withShadow(*renderCard(photo, 144, photo.thumb, false, 1, false, 1), 1);
+    TurnedPixels::clearEdges(card);
     auto turn = [&] {
         QTransform t;
         t.rotate(-3.5);

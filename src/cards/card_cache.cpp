@@ -1,6 +1,7 @@
 #include "cards/card_cache.h"
 
 #include "cards/card_render.h"
+#include "cards/turned_pixels.h"
 #include "store/config.h"
 #include "store/image_import.h"
 
@@ -29,8 +30,12 @@ std::optional<QImage> makeCard(const Photo& photo, bool back, double develop, bo
     // On a screen of another density the card is resampled once here rather than on every
     // frame, and the rendered card goes: only what the screen shows is kept.
     const QSize target = (QSizeF(shadowed->size()) * (pixelRatio / CardCache::renderDensity)).toSize();
-    if (target == shadowed->size() || target.isEmpty()) return shadowed;
-    return shadowed->scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (target != shadowed->size() && !target.isEmpty())
+        shadowed = shadowed->scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The shadow has faded to a level or three of 255 at the image's edges: made clear there, the
+    // pixels a turn takes from the edges need not be worked out (see TurnedPixels::clearEdges).
+    TurnedPixels::clearEdges(*shadowed);
+    return shadowed;
 }
 
 } // namespace

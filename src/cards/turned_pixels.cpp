@@ -220,9 +220,43 @@ __attribute__((target("avx2"))) void insideAvx2(const Source& s, const Row& r, Q
 
 #endif
 
+// Whether the source's `edgeWidth` outermost rows and columns are all transparent. A target
+// pixel that is not inside (its source square reaches within a pixel of an edge) reads only
+// those (clamped at the edge): it is transparent too.
+bool edgesClear(const Source& s)
+{
+    constexpr int e = TurnedPixels::edgeWidth;
+    if (s.width < 2 * e || s.height < 2 * e) return false;
+    auto clear = [](const QRgb* p, int n) { return std::all_of(p, p + n, [](QRgb c) { return c == 0; }); };
+    for (int y = 0; y < s.height; ++y) {
+        const QRgb* row = s.row(y);
+        if (y < e || y >= s.height - e) {
+            if (!clear(row, s.width)) return false;
+        } else if (!clear(row, e) || !clear(row + s.width - e, e)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 namespace TurnedPixels {
+
+void clearEdges(QImage& image)
+{
+    if (image.format() != QImage::Format_ARGB32_Premultiplied || image.isNull()) return;
+    const int w = image.width(), h = image.height(), e = std::min({edgeWidth, w, h});
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        if (y < e || y >= h - e) {
+            std::fill(row, row + w, QRgb(0));
+        } else {
+            std::fill(row, row + e, QRgb(0));
+            std::fill(row + w - e, row + w, QRgb(0));
+        }
+    }
+}
 
 bool draw(const QImage& src, const QTransform& srcToDst, QImage& dst)
 {
@@ -240,6 +274,7 @@ bool draw(const QImage& src, const QTransform& srcToDst, QImage& dst)
     if (src.width() > 8192 || src.height() > 8192 || dst.width() > 8192 || dst.height() > 8192) return false;
 
     const Source s{src.constBits(), src.bytesPerLine(), src.width(), src.height()};
+    const bool clearEdges = edgesClear(s);
     auto fixed = [](double f) { return qint32(std::llround(f * 65536)); };
     const qint32 du = fixed(back.m11()), dv = fixed(back.m12());
     const double inverseU = du ? 1.0 / du : 0, inverseV = dv ? 1.0 / dv : 0;
@@ -261,15 +296,23 @@ bool draw(const QImage& src, const QTransform& srcToDst, QImage& dst)
         int inFrom = from, inTo = to;
         narrow(r.u, r.du, inverseU, 1 << 16, qint64(s.width - 2) << 16, inFrom, inTo);
         narrow(r.v, r.dv, inverseV, 1 << 16, qint64(s.height - 2) << 16, inFrom, inTo);
-#if defined(STRANDEL_AVX2)
-        if (hasAvx2 && inFrom < inTo) {
+        if (inFrom >= inTo) inFrom = inTo = to;
+        // The pixels near the edges, one by one, unless they are all transparent: the slanted
+        // top and bottom edges of a card turned a little cross dozens of a row's pixels.
+        if (clearEdges) {
+            std::fill(out + from, out + inFrom, QRgb(0));
+            std::fill(out + inTo, out + to, QRgb(0));
+        } else {
             pixelsAt(s, r, out, from, inFrom);
-            insideAvx2(s, r, out, inFrom, inTo);
             pixelsAt(s, r, out, inTo, to);
+        }
+#if defined(STRANDEL_AVX2)
+        if (hasAvx2) {
+            insideAvx2(s, r, out, inFrom, inTo);
             continue;
         }
 #endif
-        pixelsAt(s, r, out, from, to);
+        pixelsAt(s, r, out, inFrom, inTo);
     }
     return true;
 }

@@ -26,6 +26,13 @@ constexpr double steepestAlong = 1.0 / 7;
 /// sheared, or steeper than `steepest`.
 bool draw(const QImage& src, const QTransform& srcToDst, QImage& dst);
 
+/// The outermost rows and columns of a source that `clearEdges` makes transparent.
+constexpr int edgeWidth = 2;
+/// Makes the image's `edgeWidth` outermost rows and columns transparent (premultiplied ARGB32).
+/// Of such a source, `draw` works out only the pixels whose source squares lie a pixel inside
+/// its edges: the rest take only transparent pixels, and are written transparent at once.
+void clearEdges(QImage& image);
+
 /// Whether eight pixels at a time are drawn with AVX2. Without it `draw` goes pixel by pixel,
 /// slower than Qt's own turn: callers turn with Qt then.
 bool quick();

@@ -218,6 +218,40 @@ TEST_F(TurnedPixelsTest, TurnsAsBilinearSamplingAndQtTurnIt)
         }
 }
 
+// A source whose two outermost rows and columns are clear has its edge pixels written clear
+// without working them out: they must be what sampling gives them. One opaque pixel left in the
+// ring anywhere, and they are worked out again.
+TEST_F(TurnedPixelsTest, ClearEdgesTurnAsSampled)
+{
+    struct Case
+    {
+        const char* what;
+        QPoint stray; // a pixel of the ring left opaque, or none
+    };
+    const Case cases[] = {
+        {"edges made clear", {-1, -1}},
+        {"one pixel left in the second row from the bottom", {60, 178}},
+        {"one pixel left in the second column from the right", {148, 90}},
+        {"one pixel left at the top left corner", {0, 0}},
+    };
+    quint32 seed = 40;
+    for (const bool avx2 : {true, false})
+        for (const Case& c : cases)
+            for (const Turn& t : turns) {
+                QImage src = noise(150, 180, seed++);
+                TurnedPixels::clearEdges(src);
+                if (c.stray.x() >= 0) src.setPixel(c.stray, qRgba(200, 10, 90, 255));
+                QSize box;
+                const QTransform m = turning(t, src, &box);
+                const QImage ours = drawn(src, m, box, avx2);
+                const Difference exact = compare(ours, sampled(src, m, ours));
+                const std::string what = std::string(c.what) + ", " + std::to_string(t.degrees) + "°" +
+                                         (avx2 ? "" : ", one at a time");
+                EXPECT_LE(exact.worst, 2) << what;
+                EXPECT_EQ(exact.coveredByOne, 0) << what;
+            }
+}
+
 TEST_F(TurnedPixelsTest, LeavesToQtWhatItDoesNotTurn)
 {
     const QImage src = card(60, 80);
