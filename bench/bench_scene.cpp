@@ -7,6 +7,7 @@
 #include "scene/scene_renderer.h"
 #include "store/config.h"
 #include "store/defaults.h"
+#include "string/photo_list.h"
 #include "string/view/string_view.h"
 
 #include "alloc_count.h"
@@ -58,11 +59,22 @@ QImage samplePicture(int k, QSize size)
         .convertToFormat(QImage::Format_RGB32);
 }
 
+// The still desktop with a hand the benchmark moves: over the string's window and nothing
+// above it, once the benchmark names the window.
+class HandDesktop : public StillDesktop
+{
+public:
+    QPoint at{-5000, -5000};
+    quintptr window = 0;
+    QPoint pointerPos() const override { return at; }
+    quintptr topmostWindowAt(QPoint) const override { return window; }
+};
+
 struct Scene
 {
     QTemporaryDir dir;
     Defaults store{dir.filePath("Strandel.conf")};
-    StillDesktop desktop;
+    HandDesktop desktop;
     std::unique_ptr<StringView> view;
 
     /// Lit and at Christmas, or (`dressed` false) with lights and festivals off, as a string
@@ -184,6 +196,50 @@ BENCHMARK(BM_BreezeFrame)
     ->Arg(12)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
+
+// The pointer sweeping along the string at 60 frames a second, a little above the cards' tops,
+// as the measuring script sweeps it: 12 points a frame, from the first card to the last and
+// back. Each frame ticks (three steps a frame are one here), repaints where the string and the
+// cards it brushes move, and works out the input shape.
+void BM_HandAlongString(benchmark::State& state)
+{
+    ensureBenchApplication();
+    Scene scene(false);
+    StringView& view = *scene.view;
+    view.show();
+    scene.desktop.window = view.window()->internalWinId();
+    StringState& s = view.state();
+    double left = 1e9, right = -1e9, top = 1e9;
+    for (const auto& ph : s.photos) {
+        const QPointF c = PhotoList::cardCenter(s.rope, *ph);
+        left = std::min(left, c.x());
+        right = std::max(right, c.x());
+        top = std::min(top, c.y() - ph->layout().size.height() / 2);
+    }
+    const int y = int(top) - 14;
+    int x = int(left), dx = 12;
+    auto move = [&] {
+        x += dx;
+        if (x > right || x < left) dx = -dx;
+        scene.desktop.at = QPoint(x, y);
+        view.tick(60);
+        QCoreApplication::processEvents();
+    };
+    for (int i = 0; i < 120; ++i)
+        move();
+    const AllocCount::Scope counted;
+    double pixels = 0;
+    for (auto _ : state) {
+        move();
+        for (const QRect& r : view.lastRepaint())
+            pixels += double(r.width()) * r.height();
+    }
+    const double frames = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["repaint_kpt"] = pixels / frames / 1000;
+    turnedCardCounters(state, view.renderer().turnedCards());
+    allocCounters(state, counted);
+}
+BENCHMARK(BM_HandAlongString)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The same frame with the string at rest, without particles (0) and in a snowfall (170): about
 // 170 flakes in the air (new ones come while there is room) and snow lying along the string.
