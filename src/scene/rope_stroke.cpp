@@ -34,10 +34,8 @@ struct Band
     void reserve(int w, int h)
     {
         const size_t n = size_t(w) * size_t(h);
-        if (pixels.size() < n) {
-            pixels.assign(n, 0);
-            coverage.assign(n, 0.f);
-        }
+        if (pixels.size() < n) pixels.assign(n, 0);
+        if (coverage.size() < n) coverage.assign(n, 0.f);
         if (top.size() < size_t(w)) {
             top.resize(size_t(w));
             bottom.resize(size_t(w));
@@ -316,12 +314,11 @@ QImage KeptStrokes::piece(RopeStrokeCache& cache, int at, const QRect& rect, con
     cache.worked_ += anew;
     cache.kept_ += again;
     if (anew > 0) {
+        // Drawn straight over the kept pixels, which are transparent in the columns not worked out
+        // yet, as the band's own are; the band gets its own back, still transparent.
+        std::swap(b.pixels, kept.pixels);
         drawPiece(b, rect, pts, layers, scale, needed.data());
-        // The band's pixels are transparent outside the columns just worked out, and the kept
-        // ones inside them.
-        for (size_t i = 0; i < n; ++i)
-            kept.pixels[i] |= b.pixels[i];
-        std::fill_n(b.pixels.begin(), n, 0u);
+        std::swap(b.pixels, kept.pixels);
         for (int c = 0; c < rect.width(); ++c)
             kept.done[size_t(c)] = kept.done[size_t(c)] || needed[size_t(c)];
     }
