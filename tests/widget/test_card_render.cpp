@@ -1,6 +1,7 @@
 #include "cards/card_cache.h"
 #include "cards/card_render.h"
 #include "cards/fonts.h"
+#include "cards/turned_pixels.h"
 #include "store/image_import.h"
 #include "store/palettes.h"
 #include "string/card_layout.h"
@@ -397,7 +398,8 @@ TEST_F(CardRender, CardIsRenderedOncePerKey)
 }
 
 // Only the card the screen shows is kept: at density 1 the card rendered at density 2 is brought
-// down once, exactly as it was drawn before, and not kept beside it.
+// down once, exactly as it was drawn before but for its outermost pixels (made clear for the
+// turn), and not kept beside it.
 TEST_F(CardRender, CardIsKeptAtTheScreenDensityOnly)
 {
     auto p = photo();
@@ -423,10 +425,22 @@ TEST_F(CardRender, CardIsKeptAtTheScreenDensityOnly)
         EXPECT_EQ(card->size(), c.size);
         EXPECT_EQ(cache.renders(p->id()), c.renders);
         EXPECT_EQ(cache.bytes(), card->sizeInBytes()) << "one image of the one side shown";
-        EXPECT_TRUE(*card == (c.pixelRatio == density
-                                  ? rendered
-                                  : rendered.scaled(c.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)))
-            << "the same pixels as the rendered card brought to the screen's density";
+        const QImage brought = c.pixelRatio == density
+                                   ? rendered
+                                   : rendered.scaled(c.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QImage edgesClear = brought;
+        TurnedPixels::clearEdges(edgesClear);
+        EXPECT_TRUE(*card == edgesClear)
+            << "the same pixels as the rendered card brought to the screen's density, but its edges";
+        // The shadow has all but faded at the edges: clearing them is not to be seen.
+        int most = 0;
+        for (int y = 0; y < brought.height(); ++y)
+            for (int x = 0; x < brought.width(); ++x) {
+                const QRgb a = brought.pixel(x, y), b = card->pixel(x, y);
+                most = std::max({most, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
+                                 std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            }
+        EXPECT_LE(most, 4) << "levels of 255 that clearing the edges took away";
     }
     // The back is kept beside the front, each once.
     const QImage* back = cache.card(*p, true, false, now, 1);
