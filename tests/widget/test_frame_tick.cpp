@@ -27,6 +27,23 @@ TEST_F(FrameTick, PointerDistanceDecidesNear)
     EXPECT_EQ(view->state().gesture.mouse, QPointF(-9999, -9999));
 }
 
+// The pointer standing still while the window moves under it lands elsewhere on the string.
+TEST_F(FrameTick, AStillPointerIsMappedAgainWhenTheWindowMoves)
+{
+    settle();
+    pointAt(view->state().rope.pts[30] + QPointF(0, 40));
+    const QPointF at(desktop.pointer);
+    view->tick(60);
+    EXPECT_EQ(view->state().gesture.mouse, at);
+    // (A window's move places its frame: where its inside lands is the platform's to say.)
+    for (const QPoint to : {QPoint(100, 30), QPoint(40, 10)}) {
+        view->move(to);
+        view->tick(60);
+        EXPECT_NE(view->state().gesture.mouse, at) << to.x() << ", " << to.y();
+        EXPECT_EQ(view->state().gesture.mouse, view->mapFromGlobal(at)) << to.x() << ", " << to.y();
+    }
+}
+
 TEST_F(FrameTick, QuietFrameAdvancesTheClockOnly)
 {
     settle();

@@ -389,6 +389,10 @@ bool StringView::event(QEvent* event)
     if (event->type() == QEvent::NativeGesture &&
         pinchResize(state_, *static_cast<QNativeGestureEvent*>(event)))
         return true;
+    // The window may lie elsewhere on the desktop now: the pointer is mapped afresh.
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide ||
+        event->type() == QEvent::ScreenChangeInternal)
+        mappedPointer_.reset();
     return QWidget::event(event);
 }
 

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class Desktop;
 class QTimer;
@@ -138,6 +139,14 @@ private:
     double regionAt_ = -1e9;     ///< uptime when the drawn region was last worked out
     QImage frame_;               ///< the scene as last painted
     FlushFence fence_;           ///< whether the server has read the last frame painted straight
+    /// The pointer's last position on the desktop and in the widget, with the window's place
+    /// then (see trackedPointer); forgotten when the window changes screen or is shown or hidden.
+    struct MappedPointer
+    {
+        QPoint pointer, window;
+        QPointF local;
+    };
+    mutable std::optional<MappedPointer> mappedPointer_;
     bool qtFlushed_ = true;      ///< Qt painted and flushed since (see paintStraight)
     QTimer* ownTimer_ = nullptr; ///< the demo string's own frame timer
     FramePacer ownPacer_;        ///< keeps the demo's timer at 60 frames a second

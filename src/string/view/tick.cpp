@@ -26,7 +26,13 @@ QPointF StringView::trackedPointer(bool busyHand) const
     // to touch anything, so the window stack is only consulted inside it.
     const QPoint global = desktop_.pointerPos();
     const quintptr own = window()->internalWinId();
-    const QPointF local = mapFromGlobal(QPointF(global));
+    // A window of its own maps the pointer again only when it or the window moved: a breeze
+    // asks at every frame with the pointer standing still, and Qt maps it through the window
+    // and its screen.
+    if (!isWindow() || !mappedPointer_ || mappedPointer_->pointer != global ||
+        mappedPointer_->window != pos())
+        mappedPointer_ = MappedPointer{global, pos(), mapFromGlobal(QPointF(global))};
+    const QPointF local = mappedPointer_->local;
     const bool inWindow = rect().contains(local.toPoint());
     if (busyHand || state_.demo || (inWindow && own != 0 && desktop_.topmostWindowAt(global) == own))
         return local;
