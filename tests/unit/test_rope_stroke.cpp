@@ -167,23 +167,30 @@ TEST(RopeStroke, PaintsOnlyInsideTheClipAndLeavesNothingForTheNextCall)
             ASSERT_EQ(after.pixel(x, y), 0u) << "left over at " << x << ", " << y;
 }
 
+// The string's three layers as the scene draws them (shadow, twine in `colour`, sheen) within
+// `clip` (none: everywhere), with its strokes kept in `kept` when it is given.
+QImage threeLayers(double ratio, const QPolygonF& line, const QColor& colour, const QRect& clip,
+                   RopeStrokeCache* kept = nullptr)
+{
+    QImage image = blank(ratio);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!clip.isNull()) p.setClipRect(clip);
+    EXPECT_TRUE(drawRopeStrokes(p, line,
+                                {{shadow, 3.8, QPointF(0, 2.5)},
+                                 {colour, 2.2, QPointF()},
+                                 {QColor::fromRgbF(1, 1, 1, 0.2f), 0.66, QPointF(0, -0.484)}},
+                                kept));
+    return image;
+}
+
 // A frame repaints a few boxes of the window, and what it paints there must be what painting
 // the whole window paints, to the bit: wherever a clip starts (across the strokes, one column
 // wide, at a piece's edge), with a layer moved by a fraction of a pixel, at either density.
 TEST(RopeStroke, APixelIsTheSameWhateverTheClip)
 {
     const QPolygonF line = sag(110, 17.3, 41);
-    auto draw = [&](double ratio, const QRect& clip) {
-        QImage image = blank(ratio);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (!clip.isNull()) p.setClipRect(clip);
-        EXPECT_TRUE(drawRopeStrokes(p, line,
-                                    {{shadow, 3.8, QPointF(0, 2.5)},
-                                     {twine, 2.2, QPointF()},
-                                     {QColor::fromRgbF(1, 1, 1, 0.2f), 0.66, QPointF(0, -0.484)}}));
-        return image;
-    };
+    auto draw = [&](double ratio, const QRect& clip) { return threeLayers(ratio, line, twine, clip); };
     std::vector<QRect> clips = {QRect(50, 85, 45, 9), QRect(203, 140, 1, 30), QRect(121, 138, 70, 7),
                                 QRect(300, 0, 60, 75)};
     // Strips starting at every row the strokes cross.
@@ -214,19 +221,6 @@ TEST(RopeStroke, APixelIsTheSameWhateverTheClip)
 // place, another colour), and a frame over the same strokes copies columns kept before.
 TEST(RopeStroke, KeptStrokesAreTheFramesOwn)
 {
-    auto draw = [](double ratio, const QPolygonF& line, const QColor& colour, const QRect& clip,
-                   RopeStrokeCache* kept) {
-        QImage image = blank(ratio);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (!clip.isNull()) p.setClipRect(clip);
-        EXPECT_TRUE(drawRopeStrokes(p, line,
-                                    {{shadow, 3.8, QPointF(0, 2.5)},
-                                     {colour, 2.2, QPointF()},
-                                     {QColor::fromRgbF(1, 1, 1, 0.2f), 0.66, QPointF(0, -0.484)}},
-                                    kept));
-        return image;
-    };
     const QPolygonF line = sag(110, 17.3, 41);
     QPolygonF moved = line;
     moved[moved.size() / 2] += QPointF(0.6, 0); // along: the pieces keep their rows
@@ -250,8 +244,8 @@ TEST(RopeStroke, KeptStrokesAreTheFramesOwn)
         RopeStrokeCache kept;
         for (const Frame& f : frames) {
             const qint64 before = kept.columnsKept();
-            const QImage afresh = draw(ratio, f.line, f.colour, f.clip, nullptr);
-            const QImage frame = draw(ratio, f.line, f.colour, f.clip, &kept);
+            const QImage afresh = threeLayers(ratio, f.line, f.colour, f.clip, nullptr);
+            const QImage frame = threeLayers(ratio, f.line, f.colour, f.clip, &kept);
             EXPECT_EQ(compare(frame, afresh).worst, 0) << f.what << " at density " << ratio;
             EXPECT_EQ(kept.columnsKept() > before, f.keeps) << f.what << " at density " << ratio;
         }
