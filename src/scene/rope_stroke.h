@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QPointF>
 #include <QPolygonF>
-
 #include <QRect>
 
 #include <array>
@@ -38,8 +37,8 @@ bool drawRopeStrokes(QPainter& p, const QPolygonF& line, std::initializer_list<S
 
 /// The strokes' pixels as `drawRopeStrokes` last worked them out, in pieces of the device's
 /// columns at fixed places, each with what it was worked out from: the device points of the
-/// segments that reach it and the layers. Of the string's columns a breeze repaints, about two
-/// in five are repainted only because a card under them changed: those are copied as they were,
+/// segments that reach it and the layers. Of the string's columns a breeze repaints, about a
+/// third are repainted only because a card under them changed: those are copied as they were,
 /// the same to the bit. A piece made for other points or layers starts again.
 ///
 /// For one string drawn frame after frame, by one thread at a time.
