@@ -139,8 +139,9 @@ private:
     double regionAt_ = -1e9;     ///< uptime when the drawn region was last worked out
     QImage frame_;               ///< the scene as last painted
     FlushFence fence_;           ///< whether the server has read the last frame painted straight
-    /// The pointer's last position on the desktop and in the widget, with the window's place
-    /// then (see trackedPointer); forgotten when the window changes screen or is shown or hidden.
+    /// The pointer's last position on the desktop and in the widget, with where the window's
+    /// inside lay on the desktop then (see trackedPointer). Forgotten when the window changes
+    /// screen or is shown or hidden.
     struct MappedPointer
     {
         QPoint pointer, window;

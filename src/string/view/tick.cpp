@@ -30,8 +30,8 @@ QPointF StringView::trackedPointer(bool busyHand) const
     // asks at every frame with the pointer standing still, and Qt maps it through the window
     // and its screen.
     if (!isWindow() || !mappedPointer_ || mappedPointer_->pointer != global ||
-        mappedPointer_->window != pos())
-        mappedPointer_ = MappedPointer{global, pos(), mapFromGlobal(QPointF(global))};
+        mappedPointer_->window != geometry().topLeft())
+        mappedPointer_ = MappedPointer{global, geometry().topLeft(), mapFromGlobal(QPointF(global))};
     const QPointF local = mappedPointer_->local;
     const bool inWindow = rect().contains(local.toPoint());
     if (busyHand || state_.demo || (inWindow && own != 0 && desktop_.topmostWindowAt(global) == own))
