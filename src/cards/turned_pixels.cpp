@@ -19,6 +19,8 @@ bool hasAvx2 = false;
 constexpr quint32 channels = 0x00ff00ff;
 /// The most rows eight target pixels read beyond the first's, at the steepest turn.
 constexpr int mostRows = 3;
+/// The bytes the processor fetches from memory at a time.
+constexpr int cacheLine = 64;
 
 // a + (b − a) × w / 256, rounded, in two 8-bit channels 16 bits apart (bits 0–7 and 16–23): the
 // products stay under 2^16, so the channels never carry into each other.
@@ -282,8 +284,18 @@ bool draw(const QImage& src, const QTransform& srcToDst, QImage& dst)
     // here: the call cost a twentieth of a turn).
     const double m11 = back.m11(), m12 = back.m12(), m21 = back.m21(), m22 = back.m22();
     const double dx = back.dx(), dy = back.dy();
+    // A card's image is seldom in the cache when a turn needs it, and a target row reads a
+    // dozen source rows a few pixels each, which the processor does not see coming: the source's
+    // lines are fetched in the order they lie in memory, each once, as far as the rows that the
+    // target row `ahead` rows on reads (it roughly halved a turn from a cold cache).
+    constexpr int ahead = 2;
+    const uchar* fetched = s.bits;
     for (int y = 0; y < dst.height(); ++y) {
         QRgb* out = reinterpret_cast<QRgb*>(dst.scanLine(y));
+        const double v0 = m12 * 0.5 + m22 * (y + ahead + 0.5) + dy, v1 = v0 + m12 * dst.width();
+        const uchar* until = s.bits + s.stride * std::clamp(int(std::max(v0, v1)) + 2, 0, s.height);
+        for (; fetched < until; fetched += cacheLine)
+            __builtin_prefetch(fetched);
         const double cy = y + 0.5;
         const Row r{fixed(m11 * 0.5 + m21 * cy + dx - 0.5), fixed(m12 * 0.5 + m22 * cy + dy - 0.5), du, dv};
         // The pixels whose centres fall inside the source (the rest are transparent), and of
