@@ -4,6 +4,8 @@
 #include "scene/sprites.h"
 #include "string/particles.h"
 
+#include <benchmark/benchmark.h>
+
 #include <QApplication>
 #include <QThreadPool>
 
@@ -24,6 +26,17 @@ inline void ensureBenchApplication()
         // STRANDEL_LIVE_DRAWING=1 draws every frame afresh, for the cost without the caches.
         if (qEnvironmentVariableIntValue("STRANDEL_LIVE_DRAWING") == 1) setDrawCaches(false);
     }
+}
+
+/// Pushes whatever a benchmark touched out of the processor's caches, as the 50 ms between two
+/// frames of a breeze do (the X server, the compositor and other programs run meanwhile): it
+/// writes a buffer larger than the last level of cache there is on a desktop processor today.
+inline void evictCaches()
+{
+    static std::vector<unsigned char> other(size_t(64) << 20);
+    for (size_t i = 0; i < other.size(); i += 64)
+        ++other[i];
+    benchmark::DoNotOptimize(other.data());
 }
 
 /// A desktop where nothing happens: the pointer far away, no input, the uptime standing still.

@@ -128,11 +128,20 @@ void BM_TurnedCard(benchmark::State& state)
         case 4:
             benchmark::DoNotOptimize(turnQuickly());
             break;
+        case 5:
+            // The same from a cold cache, as a breeze meets it.
+            state.PauseTiming();
+            evictCaches();
+            state.ResumeTiming();
+            benchmark::DoNotOptimize(turnQuickly());
+            break;
         }
         benchmark::DoNotOptimize(frame.bits());
     }
     state.counters["pixels"] = double(turned.width()) * turned.height();
     state.counters["packed_share"] = double(packed.sizeInBytes()) / double(turned.sizeInBytes());
 }
-// Turn, pack, copy packed, copy plain, turn eight pixels at a time.
+// Turn, pack, copy packed, copy plain, turn eight pixels at a time, the same from a cold cache
+// (a few hundred times: each eviction takes milliseconds).
 BENCHMARK(BM_TurnedCard)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TurnedCard)->Arg(5)->Iterations(400)->Unit(benchmark::kMicrosecond);

@@ -148,12 +148,14 @@ BENCHMARK(BM_SceneFrame)
 // the simulation, the regions to repaint), then the window's repaint of just those regions
 // (cleared, painted, copied into the window's backing store and flushed), with lights and
 // festivals off and nobody near.
-void BM_BreezeFrame(benchmark::State& state)
+namespace {
+
+void breezeFrames(benchmark::State& state, qint64 budgetMb, bool cold)
 {
     ensureBenchApplication();
     Scene scene(false);
     StringView& view = *scene.view;
-    if (state.range(0) > 0) view.renderer().turnedCards().setBudget(state.range(0) << 20);
+    if (budgetMb > 0) view.renderer().turnedCards().setBudget(budgetMb << 20);
     SceneClock& clock = view.state().clock;
     clock.idle = true;
     clock.breeze = 1;
@@ -168,6 +170,11 @@ void BM_BreezeFrame(benchmark::State& state)
     const AllocCount::Scope counted;
     double rects = 0, pixels = 0;
     for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            evictCaches();
+            state.ResumeTiming();
+        }
         view.tick(20);
         QCoreApplication::processEvents();
         for (const QRect& r : view.lastRepaint()) {
@@ -187,6 +194,22 @@ void BM_BreezeFrame(benchmark::State& state)
     turnedCardCounters(state, view.renderer().turnedCards());
     allocCounters(state, counted);
 }
+
+} // namespace
+
+void BM_BreezeFrame(benchmark::State& state)
+{
+    breezeFrames(state, state.range(0), false);
+}
+
+// The same frames from a cold cache, as a window meets them 50 ms apart (a few hundred of them:
+// each eviction takes milliseconds). With the default budget.
+void BM_BreezeFrameCold(benchmark::State& state)
+{
+    breezeFrames(state, 0, true);
+}
+BENCHMARK(BM_BreezeFrameCold)->Iterations(400)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
 BENCHMARK(BM_BreezeFrame)
     ->Arg(0)
     ->Arg(3)
