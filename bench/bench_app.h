@@ -30,7 +30,8 @@ inline void ensureBenchApplication()
 
 /// Pushes whatever a benchmark touched out of the processor's caches, as the 50 ms between two
 /// frames of a breeze do (the X server, the compositor and other programs run meanwhile): it
-/// writes a buffer larger than the last level of cache there is on a desktop processor today.
+/// writes 64 MB, twice the last level of cache of the machines the project measures on (a few
+/// desktop processors have more).
 inline void evictCaches()
 {
     static std::vector<unsigned char> other(size_t(64) << 20);
