@@ -59,7 +59,14 @@ QRectF toastPill(const QString& text, QPointF anchor)
     return QRectF(anchor.x() - w / 2 - 14, anchor.y() + 30, w + 28, fm.height() + 12);
 }
 
-std::vector<QRect> touchBandBoxes(const StringState& s, const Rope::Points& pts)
+namespace {
+
+using Range = std::pair<double, double>; // top and bottom; empty while top > bottom
+
+// The touch band's boxes into `band`, with `runs` to work in: a breeze asks at most frames,
+// and both keep their room from one string to the next.
+void touchBandBoxes(const StringState& s, const Rope::Points& pts, std::vector<Range>& runs,
+                    std::vector<QRect>& band)
 {
     // In upright strips a few points wide, each reaching 20 points above and below the string's
     // run through it and through its neighbours within 20 points: a wide stroke of the curve
@@ -67,9 +74,8 @@ std::vector<QRect> touchBandBoxes(const StringState& s, const Rope::Points& pts)
     constexpr double reach = 20, below = 2.5;
     constexpr int strip = 8, spread = 3; // strips within the reach each side (3 × 8 >= 20)
     const int strips = std::max(1, int(std::ceil(s.size.width() / double(strip))));
-    using Range = std::pair<double, double>; // top and bottom; empty while top > bottom
     const Range none{std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest()};
-    std::vector<Range> runs(size_t(strips), none);
+    runs.assign(size_t(strips), none);
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
         const QPointF a = pts[i], b = pts[i + 1];
         const double left = std::min(a.x(), b.x()), right = std::max(a.x(), b.x());
@@ -88,7 +94,7 @@ std::vector<QRect> touchBandBoxes(const StringState& s, const Rope::Points& pts)
             bottom = std::max({bottom, y0, y1});
         }
     }
-    std::vector<QRect> band;
+    band.clear();
     // Neighbouring strips that cover the same rows are one box. (Strips of about the same
     // height made into one box would make what is drawn at a place depend on the string far
     // along it, and a frame repaints only where the band changed.)
@@ -118,6 +124,15 @@ std::vector<QRect> touchBandBoxes(const StringState& s, const Rope::Points& pts)
         }
     }
     close();
+}
+
+} // namespace
+
+std::vector<QRect> touchBandBoxes(const StringState& s, const Rope::Points& pts)
+{
+    std::vector<Range> runs;
+    std::vector<QRect> band;
+    touchBandBoxes(s, pts, runs, band);
     return band;
 }
 
@@ -136,7 +151,7 @@ const std::vector<QRect>& TouchBandBoxes::of(const StringState& s, const Rope::P
     Entry& e = entries_[newest_];
     e.pts = pts;
     e.width = width;
-    e.boxes = touchBandBoxes(s, pts);
+    touchBandBoxes(s, pts, runs_, e.boxes);
     return e.boxes;
 }
 
@@ -145,12 +160,16 @@ void drawTouchBand(QPainter& p, const std::vector<QRect>& boxes)
     // Written rather than blended (the frame is clear beneath the band), within the frame's
     // changed region: straight into the frame's pixels where it can, since Qt filling a few
     // dozen small boxes through a clip of many cost more than all the string's strokes.
-    const QColor touch = QColor::fromRgbF(1, 1, 1, 0.005f);
     const QTransform toDevice = p.deviceTransform();
     std::vector<QRect> band = boxes;
     for (QRect& box : band)
         box = toDevice.mapRect(QRectF(box)).toAlignedRect();
-    fillClipped(p, band, qPremultiply(touch.rgba()), DeviceClip::of(p));
+    fillClipped(p, band, touchBandColor(), DeviceClip::of(p));
+}
+
+QRgb touchBandColor()
+{
+    return qPremultiply(QColor::fromRgbF(1, 1, 1, 0.005f).rgba());
 }
 
 void drawStringLayers(QPainter& p, const StringState& s, const Rope::Points& pts, RopeStrokeCache* kept)

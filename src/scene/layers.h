@@ -2,6 +2,7 @@
 
 #include "string/rope.h"
 
+#include <QColor>
 #include <QFont>
 #include <QPointF>
 #include <QRect>
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -26,6 +28,8 @@ void drawStringLayers(QPainter& p, const StringState& s, const Rope::Points& pts
 /// window something to catch the pointer with, in the `boxes` of `touchBandBoxes`; painted
 /// first, on a cleared frame.
 void drawTouchBand(QPainter& p, const std::vector<QRect>& boxes);
+/// The touch band's colour, premultiplied.
+QRgb touchBandColor();
 /// The boxes the touch band fills (whole points), left to right.
 std::vector<QRect> touchBandBoxes(const StringState& s, const Rope::Points& pts);
 /// The touch band's boxes of the last two strings asked about: a frame asks about the string
@@ -44,6 +48,7 @@ private:
     };
     std::array<Entry, 2> entries_;
     size_t newest_ = 0;
+    std::vector<std::pair<double, double>> runs_; ///< scratch: the string's rows in each strip
 };
 /// The fairy-light bulbs with their glow, faded by the light level and twinkling while awake,
 /// along the string through `pts`.

@@ -23,6 +23,7 @@
 #include <iterator>
 #include <limits>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -41,13 +42,13 @@ void SceneRenderer::paint(QPainter& p, const StringState& s, ReferenceSeconds no
     clip_ = DeviceClip::of(p);
     turned_.nextFrame();
     drewStepped_ = false;
+    const bool bandCleared = std::exchange(bandCleared_, false);
     // The string through the points the window shows (see changedString). A frame of a string
     // moved since they were planned (a picture of another state, or no plan yet) draws it where
     // it hangs, and the next plan repaints the whole window.
-    const bool planned = stringPlanned_ && samePoints(s.rope.pts, stringPlannedFor_);
-    if (!planned) stringPlanned_ = false;
-    const Rope::Points& line = planned ? stringShown_ : s.rope.pts;
-    if (!s.inFront || s.demo) drawTouchBand(p, touchBand_.of(s, line));
+    const Rope::Points& line = shownLine(s);
+    if (&line != &stringShown_) stringPlanned_ = false;
+    if (drawsTouchBand(s) && !bandCleared) drawTouchBand(p, touchBand_.of(s, line));
     drawStringLayers(p, s, line, &strokes_);
     drawSettledSnow(p, line, s.particles.snow, cfg().thickness);
     for (const auto& [k, pos] : s.rope.pins)
@@ -68,6 +69,32 @@ void SceneRenderer::paint(QPainter& p, const StringState& s, ReferenceSeconds no
         for (auto it = lastPlace_.begin(); it != lastPlace_.end();)
             it = hung.contains(it.key()) ? std::next(it) : lastPlace_.erase(it);
     }
+}
+
+const Rope::Points& SceneRenderer::shownLine(const StringState& s) const
+{
+    return stringPlanned_ && samePoints(s.rope.pts, stringPlannedFor_) ? stringShown_ : s.rope.pts;
+}
+
+bool SceneRenderer::drawsTouchBand(const StringState& s)
+{
+    return !s.inFront || s.demo;
+}
+
+void SceneRenderer::clearFrame(QImage& frame, const QRegion& dirty, const StringState& s)
+{
+    // The band is written, not blended, first thing on a cleared frame (see drawTouchBand):
+    // written with the clear, its pixels are gone over once instead of twice.
+    const int scale = qRound(frame.devicePixelRatio());
+    bandPixels_.clear();
+    bandCleared_ = drawsTouchBand(s) && s.rope.laidOut;
+    if (bandCleared_) {
+        const QTransform toDevice = QTransform::fromScale(scale, scale);
+        for (const QRect& box : touchBand_.of(s, shownLine(s)))
+            bandPixels_.push_back(toDevice.mapRect(QRectF(box)).toAlignedRect());
+    }
+    const QRect inside(0, 0, frame.width() / scale, frame.height() / scale);
+    clearWithBand(frame.bits(), frame.bytesPerLine(), dirty & inside, scale, bandPixels_, touchBandColor());
 }
 
 void SceneRenderer::prepareCards(const StringState& s, ReferenceSeconds now, double pixelRatio,

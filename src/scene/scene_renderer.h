@@ -21,6 +21,10 @@ class SceneRenderer
 public:
     /// Paints the whole scene with `p`. `now` is the wall-clock time the prints develop against.
     void paint(QPainter& p, const StringState& s, ReferenceSeconds now);
+    /// Clears `dirty` (points) of `frame`, a premultiplied image of the whole window at a whole
+    /// pixel density, for the next `paint` of `s`: transparent, with the touch band where it lies,
+    /// in one pass over the pixels. That `paint` leaves the band out.
+    void clearFrame(QImage& frame, const QRegion& dirty, const StringState& s);
     /// Renders the cards a frame painted at `now` on a screen of `pixelRatio` will draw, so that
     /// the frame finds them made (the first frame, while the window is being shown).
     void prepareCards(const StringState& s, ReferenceSeconds now, double pixelRatio,
@@ -69,6 +73,10 @@ public:
     bool drewStepped() const { return drewStepped_; }
 
 private:
+    /// The points a frame of `s` draws the string through (see changedString).
+    const Rope::Points& shownLine(const StringState& s) const;
+    /// Whether a frame of `s` draws the touch band: the window lies among the desktop's.
+    static bool drawsTouchBand(const StringState& s);
     void drawPhotos(QPainter& p, const StringState& s, ReferenceSeconds now);
     /// A birthday card's sparkles, circling about it.
     static void drawSparkles(QPainter& p, const StringState& s, const Photo& ph);
@@ -133,4 +141,6 @@ private:
     std::vector<QRect> changedBoxes_; ///< `changedCards`' boxes, kept for the next plan's
     DeviceClip clip_;                 ///< the frame's clip, while it paints
     bool drewStepped_ = false;
+    bool bandCleared_ = false;      ///< the frame was cleared with its touch band (see clearFrame)
+    std::vector<QRect> bandPixels_; ///< scratch: the touch band's boxes in device pixels
 };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -151,6 +152,57 @@ void fillClipped(QPainter& p, const std::vector<QRect>& boxes, QRgb color, const
     for (const QRect& r : boxes)
         p.fillRect(r, c);
     p.restore();
+}
+
+namespace {
+
+// `n` pixels of `color`: a colour of four equal bytes (transparent, the touch band's) as bytes.
+void fillRow(QRgb* d, int n, QRgb color)
+{
+    if (n <= 0) return;
+    const auto byte = quint8(color);
+    if (color == quint32(byte) * 0x01010101u)
+        std::memset(d, byte, size_t(n) * sizeof(QRgb));
+    else
+        std::fill_n(d, n, color);
+}
+
+} // namespace
+
+void clearWithBand(uchar* bits, qsizetype stride, const QRegion& dirty, int scale,
+                   const std::vector<QRect>& band, QRgb color)
+{
+    std::vector<QRect> parts;
+    for (const QRect& r : dirty) {
+        const QRect px(r.topLeft() * scale, r.size() * scale);
+        parts.clear();
+        int top = px.bottom() + 1, bottom = px.top() - 1; // the rows the band reaches
+        for (const QRect& box : band) {
+            const QRect part = box & px;
+            if (part.isEmpty()) continue;
+            parts.push_back(part);
+            top = std::min(top, part.top());
+            bottom = std::max(bottom, part.bottom());
+        }
+        std::sort(parts.begin(), parts.end(),
+                  [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+        for (int y = px.top(); y <= px.bottom(); ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(bits + y * stride);
+            if (y < top || y > bottom) {
+                fillRow(line + px.left(), px.width(), 0);
+                continue;
+            }
+            int x = px.left(); // the first pixel not written yet
+            for (const QRect& part : parts) {
+                if (y < part.top() || y > part.bottom() || part.right() < x) continue;
+                const int from = std::max(x, part.left());
+                fillRow(line + x, from - x, 0);
+                fillRow(line + from, part.right() + 1 - from, color);
+                x = part.right() + 1;
+            }
+            fillRow(line + x, px.right() + 1 - x, 0);
+        }
+    }
 }
 
 bool paintsPixels(const QPainter& p)

@@ -49,6 +49,14 @@ void copyClipped(QPainter& p, QPoint at, const PackedImage& img, const DeviceCli
 /// (one premultiplied image, a usable clip or none), else through Qt box by box.
 void fillClipped(QPainter& p, const std::vector<QRect>& boxes, QRgb color, const DeviceClip& clip);
 
+/// Clears the `dirty` region (points, scaled by `scale` to the image's device pixels) of the
+/// premultiplied ARGB32 image at `bits` (`stride` bytes a row) for a new frame: transparent,
+/// except where it meets the `band` boxes (device pixels, left to right, not overlapping), which
+/// get `color` (premultiplied). The same pixels as clearing the region and then filling the band
+/// within it, written once, row by row.
+void clearWithBand(uchar* bits, qsizetype stride, const QRegion& dirty, int scale,
+                   const std::vector<QRect>& band, QRgb color);
+
 /// Small drawings the scene repeats frame after frame (a bulb, a star, a lamp), each made once
 /// as an image at the screen's pixel size and then copied to the frame at a whole pixel, which
 /// costs a fraction of drawing its anti-aliased shapes again.

@@ -26,7 +26,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 StringView::StringView(Desktop& desktop, QWidget* parent)
     : QWidget(parent), desktop_(desktop), lift_(std::make_unique<LiftController>()), menu_(*this)
@@ -182,7 +181,7 @@ bool StringView::paintStraight(const QRegion& region)
 {
     // Only into the image of a translucent window's backing store that Qt has already painted
     // at this size and density (whole device pixels to a point): what Qt's painting would do
-    // first, clear the region, is done here by rows.
+    // first, clear the region, is done here by rows (with the touch band, see clearFrame).
     if (!state_.rope.laidOut || !isWindow() || !isVisible() || !updatesEnabled()) return false;
     QWindow* handle = windowHandle();
     QBackingStore* store = backingStore();
@@ -206,13 +205,7 @@ bool StringView::paintStraight(const QRegion& region)
     } else {
         fence_.wait();
     }
-    uchar* bits = image->bits();
-    const qsizetype stride = image->bytesPerLine();
-    for (const QRect& r : dirty) {
-        const QRect px(r.topLeft() * scale, r.size() * scale);
-        for (int y = px.top(); y <= px.bottom(); ++y)
-            std::memset(bits + y * stride + px.left() * 4, 0, size_t(px.width()) * 4);
-    }
+    renderer_.clearFrame(*image, dirty, state_);
     const ReferenceSeconds now = wallNow();
     paintScene(dirty, size(), [&] {
         QPainter p(image);
