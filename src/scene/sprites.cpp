@@ -172,33 +172,45 @@ void fillRow(QRgb* d, int n, QRgb color)
 void clearWithBand(uchar* bits, qsizetype stride, const QRegion& dirty, int scale,
                    const std::vector<QRect>& band, QRgb color)
 {
-    std::vector<QRect> parts;
+    // The band's boxes within a box of the region, and the rows they reach there.
+    struct Part
+    {
+        int left, right, top, bottom;
+    };
+    std::vector<Part> parts;
     for (const QRect& r : dirty) {
         const QRect px(r.topLeft() * scale, r.size() * scale);
         parts.clear();
-        int top = px.bottom() + 1, bottom = px.top() - 1; // the rows the band reaches
-        for (const QRect& box : band) {
-            const QRect part = box & px;
-            if (part.isEmpty()) continue;
-            parts.push_back(part);
-            top = std::min(top, part.top());
-            bottom = std::max(bottom, part.bottom());
+        int top = px.bottom() + 1, bottom = px.top() - 1;
+        // Left to right and apart, the boxes that meet the box's columns lie together.
+        auto box = std::lower_bound(band.begin(), band.end(), px.left(),
+                                    [](const QRect& b, int x) { return b.right() < x; });
+        for (; box != band.end() && box->left() <= px.right(); ++box) {
+            const int t = std::max(box->top(), px.top()), b = std::min(box->bottom(), px.bottom());
+            if (t > b) continue;
+            parts.push_back({std::max(box->left(), px.left()), std::min(box->right(), px.right()), t, b});
+            top = std::min(top, t);
+            bottom = std::max(bottom, b);
         }
-        std::sort(parts.begin(), parts.end(),
-                  [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
         for (int y = px.top(); y <= px.bottom(); ++y) {
             QRgb* line = reinterpret_cast<QRgb*>(bits + y * stride);
             if (y < top || y > bottom) {
                 fillRow(line + px.left(), px.width(), 0);
                 continue;
             }
+            // The band of a sagging string is strips of a few pixels, each of its own height:
+            // those side by side on this row are written as one run.
             int x = px.left(); // the first pixel not written yet
-            for (const QRect& part : parts) {
-                if (y < part.top() || y > part.bottom() || part.right() < x) continue;
-                const int from = std::max(x, part.left());
-                fillRow(line + x, from - x, 0);
-                fillRow(line + from, part.right() + 1 - from, color);
-                x = part.right() + 1;
+            for (size_t k = 0; k < parts.size(); ++k) {
+                const Part& part = parts[k];
+                if (y < part.top || y > part.bottom) continue;
+                int right = part.right;
+                while (k + 1 < parts.size() && parts[k + 1].left == right + 1 && y >= parts[k + 1].top &&
+                       y <= parts[k + 1].bottom)
+                    right = parts[++k].right;
+                fillRow(line + x, part.left - x, 0);
+                fillRow(line + part.left, right + 1 - part.left, color);
+                x = right + 1;
             }
             fillRow(line + x, px.right() + 1 - x, 0);
         }
