@@ -132,8 +132,8 @@ TEST_F(InputShape, PointerIsTrackedAnywhereOverTheWindow)
     EXPECT_EQ(view->state().gesture.mouse, QPointF(-9999, -9999));
 }
 
-// While nobody is near, the shape may lag a frame or two behind the breeze for a quarter of a
-// second; it is exact again as soon as the string rests or the pointer comes near.
+// While nobody is near, the shape may lag behind the breeze's frames for a second; it is exact
+// again as soon as the string rests or the pointer comes near.
 TEST_F(InputShape, AnUnattendedShapeCatchesUpAtRestAndWhenThePointerComes)
 {
     settle();
@@ -157,18 +157,21 @@ TEST_F(InputShape, AnUnattendedShapeCatchesUpAtRestAndWhenThePointerComes)
     EXPECT_EQ(view->drawnRegion(), tilted) << "the first frame after a while is exact";
     paint(0);
     EXPECT_EQ(view->drawnRegion(), tilted) << "a frame soon after leaves the shape as it was";
-    desktop.up += 0.3;
+    desktop.up += 0.9;
     paint(0);
-    EXPECT_EQ(view->drawnRegion(), shape()) << "a quarter of a second later the shape catches up";
+    EXPECT_EQ(view->drawnRegion(), tilted) << "so does a frame most of a second after";
+    desktop.up += 0.2;
+    paint(0);
+    EXPECT_EQ(view->drawnRegion(), shape()) << "a second later the shape catches up";
 
-    desktop.up += 0.3;
+    desktop.up += 1.1;
     paint(0.6);
     paint(0);
     ASSERT_EQ(view->drawnRegion(), tilted);
     view->tick(20);
     EXPECT_EQ(view->drawnRegion(), shape()) << "at rest the lagging shape is worked out at once";
 
-    desktop.up += 0.3;
+    desktop.up += 1.1;
     paint(0);
     paint(0.6);
     ASSERT_NE(view->drawnRegion(), shape());

@@ -280,8 +280,11 @@ void StringView::paintEvent(QPaintEvent* event)
 void StringView::updateDrawnRegion(bool force)
 {
     // Working the region out takes the union of some hundreds of boxes, and a new input shape
-    // costs the X server too: a breeze would pay both at every frame.
-    constexpr double relaxedSeconds = 0.25;
+    // costs the X server too: a breeze would pay both at every frame. While nobody is near, a
+    // second behind is soon enough: a pointer coming near makes every frame work it out again
+    // (see tick), before it can reach a card. (In a breeze a quarter of a second cost about 2 %
+    // of the program's work.)
+    constexpr double relaxedSeconds = 1.0;
     const double up = desktop_.uptime();
     if (!force && up - regionAt_ < relaxedSeconds) {
         regionPending_ = true;
