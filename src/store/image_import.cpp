@@ -285,9 +285,10 @@ QImage scaled(const QImage& image, int max)
     if (image.isNull()) return image;
     const double s = double(max) / std::max(image.width(), image.height());
     if (s >= 1) return image;
-    const int width = static_cast<int>(s * image.width());
-    const int height = static_cast<int>(s * image.height());
-    if (width <= 0 || height <= 0) return image;
+    // A side that truncates to nothing keeps one pixel: a strip a thousand times longer than it
+    // is wide is still brought down to `max`.
+    const int width = std::max(1, static_cast<int>(s * image.width()));
+    const int height = std::max(1, static_cast<int>(s * image.height()));
     QImage out = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (out.isNull()) return image;

@@ -84,8 +84,8 @@ enum class FileTimes { count, ignore };
 std::optional<ReferenceSeconds> photoDate(const QString& path, FileTimes times = FileTimes::count);
 
 /// A copy at most `max` pixels on its longer side, sizes truncated (3001 x 2000 at 1600 gives
-/// 1600 x 1066), smoothly resampled, 8 bits per channel premultiplied ARGB in sRGB; the image
-/// itself when it is already small enough or when the copy can't be made.
+/// 1600 x 1066) but never below one pixel, smoothly resampled, 8 bits per channel premultiplied
+/// ARGB in sRGB; the image itself when it is already small enough or when the copy can't be made.
 QImage scaled(const QImage& image, int max);
 
 /// A single-channel grey copy of the same size (transparent parts over black), or nothing.

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the image target's seed corpus: small pictures of every format the program's Qt can
 read, with the cases import treats apart (an Exif orientation and date, grey and CMYK, 16-bit,
-palette, interlaced, a header claiming 30000 x 30000 pixels, a truncated file). Needs ImageMagick's
-convert. Run from anywhere; writes tests/fuzz/image/corpus."""
+palette, interlaced, a header claiming 30000 x 30000 pixels, a truncated file, a strip far taller
+than wide). Needs ImageMagick's convert. Run from anywhere; writes tests/fuzz/image/corpus."""
+import base64
 import os
 import struct
 import subprocess
@@ -77,6 +78,10 @@ def main():
     png_header_only("huge-header.png", 30000, 30000)
     data = open(os.path.join(OUT, "plain.jpg"), "rb").read()
     open(os.path.join(OUT, "truncated.jpg"), "wb").write(data[: len(data) // 2])
+    # A GIF 1273 x 52223 pixels with an empty frame, as the fuzzer once found it: reduced to 24
+    # pixels, its width comes out under one pixel.
+    strip = base64.b64decode("R0lGODlh+QT/ywAAACH/C05FVFNDQVBFMi4wAwEAAAAsAAAAAAAAAAAAAJKEjyyE////AAVrOw==")
+    open(os.path.join(OUT, "strip.gif"), "wb").write(strip)
 
 
 if __name__ == "__main__":

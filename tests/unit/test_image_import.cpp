@@ -624,16 +624,19 @@ TEST(ImageScaling, FitsTheLongerSideWithTruncatedSizes)
          {Case{{3001, 2000}, 1600, {1600, 1066}, false}, Case{{2000, 3001}, 1600, {1066, 1600}, false},
           Case{{4000, 3000}, 420, {420, 315}, false}, Case{{800, 600}, 1600, {800, 600}, true},
           Case{{1600, 1600}, 1600, {1600, 1600}, true},
-          // A side that would come out as 0 pixels leaves the image as it was.
-          Case{{5000, 2}, 1600, {5000, 2}, true}}) {
+          // A side that would come out as 0 pixels keeps one: the picture is no larger than asked.
+          Case{{5000, 2}, 1600, {1600, 1}, false}, Case{{3, 52000}, 24, {1, 24}, false}}) {
         QImage image = halves(c.size.width(), c.size.height());
         const QImage out = scaled(image, c.max);
         EXPECT_EQ(out.size(), c.expected) << c.size.width() << "x" << c.size.height();
         EXPECT_EQ(out.cacheKey() == image.cacheKey(), c.same);
         if (!c.same) {
             EXPECT_EQ(out.format(), QImage::Format_ARGB32_Premultiplied);
-            EXPECT_TRUE(isRed(out.pixel(out.width() / 4, out.height() / 2)));
-            EXPECT_TRUE(isBlue(out.pixel(out.width() * 3 / 4, out.height() / 2)));
+            // (A column of one pixel holds both halves at once.)
+            if (out.width() > 1) {
+                EXPECT_TRUE(isRed(out.pixel(out.width() / 4, out.height() / 2)));
+                EXPECT_TRUE(isBlue(out.pixel(out.width() * 3 / 4, out.height() / 2)));
+            }
         }
     }
     EXPECT_TRUE(scaled(QImage(), 1600).isNull());
