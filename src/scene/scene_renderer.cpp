@@ -93,8 +93,7 @@ void SceneRenderer::clearFrame(QImage& frame, const QRegion& dirty, const String
         for (const QRect& box : touchBand_.of(s, shownLine(s)))
             bandPixels_.push_back(toDevice.mapRect(QRectF(box)).toAlignedRect());
     }
-    const QRect inside(0, 0, frame.width() / scale, frame.height() / scale);
-    clearWithBand(frame.bits(), frame.bytesPerLine(), dirty & inside, scale, bandPixels_, touchBandColor());
+    clearWithBand(frame, dirty, scale, bandPixels_, touchBandColor(), bandParts_);
 }
 
 void SceneRenderer::prepareCards(const StringState& s, ReferenceSeconds now, double pixelRatio,

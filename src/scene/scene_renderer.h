@@ -143,4 +143,5 @@ private:
     bool drewStepped_ = false;
     bool bandCleared_ = false;      ///< the frame was cleared with its touch band (see clearFrame)
     std::vector<QRect> bandPixels_; ///< scratch: the touch band's boxes in device pixels
+    std::vector<QRect> bandParts_;  ///< scratch: those within a box of the frame's region
 };

@@ -169,26 +169,26 @@ void fillRow(QRgb* d, int n, QRgb color)
 
 } // namespace
 
-void clearWithBand(uchar* bits, qsizetype stride, const QRegion& dirty, int scale,
-                   const std::vector<QRect>& band, QRgb color)
+void clearWithBand(QImage& image, const QRegion& dirty, int scale, const std::vector<QRect>& band, QRgb color,
+                   std::vector<QRect>& parts)
 {
-    // The band's boxes within a box of the region, and the rows they reach there.
-    struct Part
-    {
-        int left, right, top, bottom;
-    };
-    std::vector<Part> parts;
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const QRect inside = image.rect();
     for (const QRect& r : dirty) {
-        const QRect px(r.topLeft() * scale, r.size() * scale);
+        const QRect px = QRect(r.topLeft() * scale, r.size() * scale) & inside;
+        if (px.isEmpty()) continue;
+        // The band's boxes within the box, and the rows they reach there. Left to right and
+        // apart, the boxes that meet the box's columns lie together.
         parts.clear();
         int top = px.bottom() + 1, bottom = px.top() - 1;
-        // Left to right and apart, the boxes that meet the box's columns lie together.
         auto box = std::lower_bound(band.begin(), band.end(), px.left(),
                                     [](const QRect& b, int x) { return b.right() < x; });
         for (; box != band.end() && box->left() <= px.right(); ++box) {
             const int t = std::max(box->top(), px.top()), b = std::min(box->bottom(), px.bottom());
             if (t > b) continue;
-            parts.push_back({std::max(box->left(), px.left()), std::min(box->right(), px.right()), t, b});
+            parts.emplace_back(QPoint(std::max(box->left(), px.left()), t),
+                               QPoint(std::min(box->right(), px.right()), b));
             top = std::min(top, t);
             bottom = std::max(bottom, b);
         }
@@ -202,14 +202,14 @@ void clearWithBand(uchar* bits, qsizetype stride, const QRegion& dirty, int scal
             // those side by side on this row are written as one run.
             int x = px.left(); // the first pixel not written yet
             for (size_t k = 0; k < parts.size(); ++k) {
-                const Part& part = parts[k];
-                if (y < part.top || y > part.bottom) continue;
-                int right = part.right;
-                while (k + 1 < parts.size() && parts[k + 1].left == right + 1 && y >= parts[k + 1].top &&
-                       y <= parts[k + 1].bottom)
-                    right = parts[++k].right;
-                fillRow(line + x, part.left - x, 0);
-                fillRow(line + part.left, right + 1 - part.left, color);
+                const QRect& part = parts[k];
+                if (y < part.top() || y > part.bottom()) continue;
+                int right = part.right();
+                while (k + 1 < parts.size() && parts[k + 1].left() == right + 1 && y >= parts[k + 1].top() &&
+                       y <= parts[k + 1].bottom())
+                    right = parts[++k].right();
+                fillRow(line + x, part.left() - x, 0);
+                fillRow(line + part.left(), right + 1 - part.left(), color);
                 x = right + 1;
             }
             fillRow(line + x, px.right() + 1 - x, 0);

@@ -49,13 +49,13 @@ void copyClipped(QPainter& p, QPoint at, const PackedImage& img, const DeviceCli
 /// (one premultiplied image, a usable clip or none), else through Qt box by box.
 void fillClipped(QPainter& p, const std::vector<QRect>& boxes, QRgb color, const DeviceClip& clip);
 
-/// Clears the `dirty` region (points, scaled by `scale` to the image's device pixels) of the
-/// premultiplied ARGB32 image at `bits` (`stride` bytes a row) for a new frame: transparent,
-/// except where it meets the `band` boxes (device pixels, left to right, not overlapping), which
-/// get `color` (premultiplied). The same pixels as clearing the region and then filling the band
-/// within it, written once, row by row.
-void clearWithBand(uchar* bits, qsizetype stride, const QRegion& dirty, int scale,
-                   const std::vector<QRect>& band, QRgb color);
+/// Clears the `dirty` region (points, scaled by `scale` to device pixels) of `image`, premultiplied
+/// ARGB32, for a new frame: transparent, except where it meets the `band` boxes (device pixels,
+/// left to right, not overlapping), which get `color` (premultiplied). The same pixels as clearing
+/// the region and then filling the band within it, written once, row by row; nothing outside the
+/// image. `parts` is room to work in, kept by the caller from frame to frame.
+void clearWithBand(QImage& image, const QRegion& dirty, int scale, const std::vector<QRect>& band, QRgb color,
+                   std::vector<QRect>& parts);
 
 /// Small drawings the scene repeats frame after frame (a bulb, a star, a lamp), each made once
 /// as an image at the screen's pixel size and then copied to the frame at a whole pixel, which

@@ -87,10 +87,9 @@ TEST(ClearWithBand, WritesTheBandWithinTheRegionAndClearsTheRest)
     for (const ClearCase& c : cases) {
         SCOPED_TRACE(c.name);
         QImage frame = lastFrame(QSize(100, 80) * c.scale);
-        const QImage expected =
-            clearedThenFilled(frame, c.dirty & QRect(0, 0, 100, 80), c.scale, c.band, c.color);
-        clearWithBand(frame.bits(), frame.bytesPerLine(), c.dirty & QRect(0, 0, 100, 80), c.scale, c.band,
-                      c.color);
+        const QImage expected = clearedThenFilled(frame, c.dirty, c.scale, c.band, c.color);
+        std::vector<QRect> parts;
+        clearWithBand(frame, c.dirty, c.scale, c.band, c.color, parts);
         int wrong = 0;
         for (int y = 0; y < frame.height(); ++y)
             for (int x = 0; x < frame.width(); ++x)
