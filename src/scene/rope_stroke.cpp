@@ -1,5 +1,6 @@
 #include "scene/rope_stroke.h"
 
+#include "cards/packed_image.h"
 #include "scene/sprites.h"
 
 #include <QImage>
@@ -12,8 +13,8 @@
 #include <limits>
 #include <vector>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -27,18 +28,35 @@ constexpr int pieceColumns = 64;
 struct Band
 {
     std::vector<quint32> pixels;  // premultiplied ARGB by rows, all transparent between pieces
-    std::vector<float> coverage;  // of the layer being drawn, by columns, all zero between layers
-    std::vector<int> top, bottom; // rows the layer covers in each column (bottom < top: none)
-    int width = 0, height = 0;
+    std::vector<float> coverage;  // of the layer being drawn, by rows `stride` apart, all zero between layers
+    std::vector<int> first, last; // columns the layer covers in each row (last < first: none)
+    std::vector<float> across;    // a segment's columns: how far each one's middle lies from its start
+    std::vector<float> along;     // the same times the segment's run across
+    std::vector<quint32> wanted;  // each column: all bits set where the piece draws it
+    std::vector<quint32> shades;  // a row's colours, as a layer lays them over the pixels
+    std::vector<int> from, to;    // a segment's columns in each row
+    std::vector<float> py;        // each row's middle from the segment's start
+    int width = 0, height = 0, stride = 0;
 
     void reserve(int w, int h)
     {
-        const size_t n = size_t(w) * size_t(h);
+        // Rows of whole groups of eight columns, worked out eight at a time.
+        stride = (w + 7) / 8 * 8;
+        const size_t n = size_t(w) * size_t(h), cells = size_t(stride) * size_t(h);
         if (pixels.size() < n) pixels.assign(n, 0);
-        if (coverage.size() < n) coverage.assign(n, 0.f);
-        if (top.size() < size_t(w)) {
-            top.resize(size_t(w));
-            bottom.resize(size_t(w));
+        if (coverage.size() < cells) coverage.assign(cells, 0.f);
+        if (first.size() < size_t(h)) {
+            first.resize(size_t(h));
+            last.resize(size_t(h));
+            from.resize(size_t(h));
+            to.resize(size_t(h));
+            py.resize(size_t(h));
+        }
+        if (across.size() < size_t(stride)) {
+            across.resize(size_t(stride));
+            along.resize(size_t(stride));
+            wanted.resize(size_t(stride));
+            shades.resize(size_t(stride));
         }
         width = w;
         height = h;
@@ -46,10 +64,10 @@ struct Band
     }
     void untouched()
     {
-        std::fill_n(top.begin(), width, height);
-        std::fill_n(bottom.begin(), width, -1);
+        std::fill_n(first.begin(), height, width);
+        std::fill_n(last.begin(), height, -1);
     }
-    float* column(int x) { return coverage.data() + size_t(x) * size_t(height); }
+    float* row(int y) { return coverage.data() + size_t(y) * size_t(stride); }
 };
 
 thread_local Band band;
@@ -129,20 +147,92 @@ const CoverageTable& tableFor(float r)
     return tables.emplace_back(r);
 }
 
+/// One segment's coverage of rows of the band, each in the columns from its `from` to its `to`
+/// (whole groups of eight): each pixel gets the larger of what it had and what the segment
+/// gives it, in the columns the band draws (its `wanted`). The figures for a pixel come from
+/// its own place (its column's `across` and `along`, its row's `py`), never stepped to, so
+/// that they are the same to the bit wherever the band starts.
+struct SegmentRows
+{
+    Band& band;
+    int top, bottom; // the rows, of which those with `to` <= `from` are left alone
+    float dx, dy, inverseLength;
+    const float* coverage; // the table for the segment's slope
+    float lastStep;
+};
+
+inline void coverRows(const SegmentRows& s)
+{
+    Band& b = s.band;
+    for (int y = s.top; y <= s.bottom; ++y) {
+        float* row = b.row(y);
+        const float py = b.py[size_t(y)];
+        for (int x = b.from[size_t(y)]; x < b.to[size_t(y)]; ++x) {
+            const float t = std::clamp((b.along[size_t(x)] + py * s.dy) * s.inverseLength, 0.f, 1.f);
+            const float ox = b.across[size_t(x)] - t * s.dx, oy = py - t * s.dy;
+            const float step = std::min(std::sqrt(ox * ox + oy * oy) * CoverageTable::perPixel, s.lastStep);
+            const int k = int(step);
+            const float c = s.coverage[k] + (step - float(k)) * (s.coverage[k + 1] - s.coverage[k]);
+            if (b.wanted[size_t(x)]) row[x] = std::max(row[x], c);
+        }
+    }
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define STRANDEL_STROKES_AVX2 1
+// The same eight columns at a time, where the processor has AVX2: the same operations in the
+// same order, so the same figures.
+__attribute__((target("avx2"))) void coverRowsAvx2(const SegmentRows& s)
+{
+    Band& b = s.band;
+    const __m256 dx = _mm256_set1_ps(s.dx), dy = _mm256_set1_ps(s.dy),
+                 inverse = _mm256_set1_ps(s.inverseLength);
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1), last = _mm256_set1_ps(s.lastStep);
+    const __m256 perPixel = _mm256_set1_ps(CoverageTable::perPixel);
+    for (int y = s.top; y <= s.bottom; ++y) {
+        float* row = b.row(y);
+        const __m256 py = _mm256_set1_ps(b.py[size_t(y)]);
+        const __m256 pyDy = _mm256_mul_ps(py, dy);
+        for (int x = b.from[size_t(y)]; x < b.to[size_t(y)]; x += 8) {
+            const __m256 t = _mm256_min_ps(
+                _mm256_max_ps(
+                    _mm256_mul_ps(_mm256_add_ps(_mm256_loadu_ps(&b.along[size_t(x)]), pyDy), inverse), zero),
+                one);
+            const __m256 ox = _mm256_sub_ps(_mm256_loadu_ps(&b.across[size_t(x)]), _mm256_mul_ps(t, dx));
+            const __m256 oy = _mm256_sub_ps(py, _mm256_mul_ps(t, dy));
+            const __m256 step = _mm256_min_ps(
+                _mm256_mul_ps(_mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(ox, ox), _mm256_mul_ps(oy, oy))),
+                              perPixel),
+                last);
+            const __m256i k = _mm256_cvttps_epi32(step);
+            const __m256 frac = _mm256_sub_ps(step, _mm256_cvtepi32_ps(k));
+            const __m256 c0 = _mm256_i32gather_ps(s.coverage, k, 4),
+                         c1 = _mm256_i32gather_ps(s.coverage + 1, k, 4);
+            const __m256 wanted = _mm256_castsi256_ps(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&b.wanted[size_t(x)])));
+            const __m256 c =
+                _mm256_and_ps(_mm256_add_ps(c0, _mm256_mul_ps(frac, _mm256_sub_ps(c1, c0))), wanted);
+            _mm256_storeu_ps(row + x, _mm256_max_ps(_mm256_loadu_ps(row + x), c));
+        }
+    }
+}
+
+bool strokesAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 // Marks each pixel within reach of the segments with the largest coverage any of them gives it,
-// in the `wanted` columns. Each column of a segment is searched only across the rows its line passes (its
-// ends' rows beyond them), which keeps a long level segment from searching a tall box.
+// in the columns the band draws (its `wanted`). Each row of a segment is searched only across
+// the columns its line passes within reach (its box's, for a level line), which keeps a long
+// sloping segment from searching a wide box.
 //
 // `pts` are device pixels, `offset` moves the layer from them, and the band's top left pixel lies
 // at `corner`. A pixel's coverage is the same to the bit wherever the band starts (whatever the
 // frame's clip): the layer is moved before the band's whole-pixel corner is taken off, which
-// leaves the figures exact, and each row is worked out from its own place, not stepped to.
-void cover(Band& b, const std::vector<QPointF>& pts, QPointF offset, QPoint corner, double r,
-           const bool* wanted)
+// leaves the figures exact, and each pixel is worked out from its own place, not stepped to.
+void cover(Band& b, const std::vector<QPointF>& pts, QPointF offset, QPoint corner, double r)
 {
     const double reach = r + 1;
     const CoverageTable& table = tableFor(float(r));
-    const float lastStep = table.lastStep();
     const QPointF origin(corner);
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
         const QPointF a = (pts[i] + offset) - origin, e = (pts[i + 1] + offset) - origin;
@@ -162,71 +252,46 @@ void cover(Band& b, const std::vector<QPointF>& pts, QPointF offset, QPoint corn
         const double left = std::min(a.x(), e.x()), right = std::max(a.x(), e.x());
         const int x0 = std::max(0, int(std::floor(left - reach)));
         const int x1 = std::min(b.width - 1, int(std::ceil(right + reach)));
-        // Rows a column must search: the line's height there, and the reach measured across a
-        // sloping line. A steep segment searches its whole height.
-        const bool steep = std::abs(d.x()) < 1e-6 || std::abs(d.y()) > 4 * std::abs(d.x());
-        const double slope = steep ? 0 : d.y() / d.x();
-        const double rowsAcross = reach * std::sqrt(1 + slope * slope);
-        const double boxTop = std::min(a.y(), e.y()) - reach, boxBottom = std::max(a.y(), e.y()) + reach;
-        for (int x = x0; x <= x1; ++x) {
-            if (!wanted[x]) continue;
-            double lo = boxTop, hi = boxBottom;
-            if (!steep) {
-                const double cx = std::clamp(x + 0.5, left, right);
-                const double cy = a.y() + slope * (cx - a.x());
-                lo = std::max(boxTop, cy - rowsAcross);
-                hi = std::min(boxBottom, cy + rowsAcross);
+        const int y0 = std::max(0, int(std::floor(std::min(a.y(), e.y()) - reach)));
+        const int y1 = std::min(b.height - 1, int(std::ceil(std::max(a.y(), e.y()) + reach)));
+        if (x1 < x0 || y1 < y0) continue;
+        // The columns' places along the segment (0 at `a`, 1 at `e`, times its length squared)
+        // in whole groups of eight; the nearest point of the segment is that place held to its
+        // ends. (A segment of no length is only its end.)
+        const int groupFrom = x0 / 8 * 8, groupTo = std::min(b.stride, (x1 / 8 + 1) * 8);
+        for (int x = groupFrom; x < groupTo; ++x) {
+            b.across[size_t(x)] = float(x + 0.5 - a.x());
+            b.along[size_t(x)] = b.across[size_t(x)] * dx;
+        }
+        // Across a sloping line, a row's pixels within reach lie within reach / sin of where the
+        // line crosses the row's middle.
+        const bool sloping = std::abs(d.y()) > 1e-6;
+        const double halfAcross = sloping ? reach * length / std::abs(d.y()) : 0;
+        const double run = sloping ? d.x() / d.y() : 0;
+        for (int y = y0; y <= y1; ++y) {
+            int lo = x0, hi = x1;
+            if (sloping) {
+                const double crossing = a.x() + (y + 0.5 - a.y()) * run;
+                lo = std::max(x0, int(std::floor(crossing - halfAcross - 0.5)));
+                hi = std::min(x1, int(std::ceil(crossing + halfAcross)));
             }
-            const int y0 = std::max(0, int(std::floor(lo)));
-            const int y1 = std::min(b.height - 1, int(std::ceil(hi)));
-            if (y1 < y0) continue;
-            b.top[size_t(x)] = std::min(b.top[size_t(x)], y0);
-            b.bottom[size_t(x)] = std::max(b.bottom[size_t(x)], y1);
-            // The pixel's place along the segment (0 at `a`, 1 at `e`); the nearest point of
-            // the segment is that place held to its ends. (A segment of no length is only its
-            // end.)
-            const float px = float(x + 0.5 - a.x());
-            const float pxAlong = px * dx;
-            float* column = b.column(x);
-            int y = y0;
-#ifdef __SSE2__
-            // Four rows at a time; only the table is read one entry at a time.
-            const __m128 vdx = _mm_set1_ps(dx), vdy = _mm_set1_ps(dy), vpx = _mm_set1_ps(px);
-            const __m128 vpxAlong = _mm_set1_ps(pxAlong), vInverse = _mm_set1_ps(inverseLength);
-            const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1), last = _mm_set1_ps(lastStep);
-            const __m128 perPixel = _mm_set1_ps(CoverageTable::perPixel);
-            for (; y + 3 <= y1; y += 4) {
-                const __m128 vy = _mm_set_ps(float(y + 3.5 - a.y()), float(y + 2.5 - a.y()),
-                                             float(y + 1.5 - a.y()), float(y + 0.5 - a.y()));
-                const __m128 va = _mm_mul_ps(_mm_add_ps(vpxAlong, _mm_mul_ps(vy, vdy)), vInverse);
-                const __m128 t = _mm_min_ps(_mm_max_ps(va, zero), one);
-                const __m128 ox = _mm_sub_ps(vpx, _mm_mul_ps(t, vdx)),
-                             oy = _mm_sub_ps(vy, _mm_mul_ps(t, vdy));
-                const __m128 step = _mm_min_ps(
-                    _mm_mul_ps(_mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ox, ox), _mm_mul_ps(oy, oy))), perPixel),
-                    last);
-                const __m128i k = _mm_cvttps_epi32(step);
-                const __m128 frac = _mm_sub_ps(step, _mm_cvtepi32_ps(k));
-                alignas(16) int at[4];
-                _mm_store_si128(reinterpret_cast<__m128i*>(at), k);
-                const __m128 c0 =
-                    _mm_set_ps(coverage[at[3]], coverage[at[2]], coverage[at[1]], coverage[at[0]]);
-                const __m128 c1 = _mm_set_ps(coverage[at[3] + 1], coverage[at[2] + 1], coverage[at[1] + 1],
-                                             coverage[at[0] + 1]);
-                const __m128 c = _mm_add_ps(c0, _mm_mul_ps(frac, _mm_sub_ps(c1, c0)));
-                _mm_storeu_ps(column + y, _mm_max_ps(_mm_loadu_ps(column + y), c));
-            }
-#endif
-            for (; y <= y1; ++y) {
-                const float py = float(y + 0.5 - a.y());
-                const float t = std::clamp((pxAlong + py * dy) * inverseLength, 0.f, 1.f);
-                const float ox = px - t * dx, oy = py - t * dy;
-                const float step = std::min(std::sqrt(ox * ox + oy * oy) * CoverageTable::perPixel, lastStep);
-                const int k = int(step);
-                const float c = coverage[k] + (step - float(k)) * (coverage[k + 1] - coverage[k]);
-                column[y] = std::max(column[y], c);
+            const int from = lo / 8 * 8, to = hi < lo ? from : std::min(groupTo, (hi / 8 + 1) * 8);
+            b.from[size_t(y)] = from;
+            b.to[size_t(y)] = to;
+            b.py[size_t(y)] = float(y + 0.5 - a.y());
+            if (to > from) {
+                b.first[size_t(y)] = std::min(b.first[size_t(y)], from);
+                b.last[size_t(y)] = std::max(b.last[size_t(y)], std::min(b.width, to) - 1);
             }
         }
+        const SegmentRows rows{b, y0, y1, dx, dy, inverseLength, coverage, table.lastStep()};
+#if defined(STRANDEL_STROKES_AVX2)
+        if (strokesAvx2) {
+            coverRowsAvx2(rows);
+            continue;
+        }
+#endif
+        coverRows(rows);
     }
 }
 
@@ -238,17 +303,17 @@ void paintLayer(Band& b, const QColor& color)
     const QRgb premultiplied = qPremultiply(color.rgba());
     for (quint32 k = 0; k < shade.size(); ++k)
         shade[k] = multiplied(premultiplied, k);
-    for (int x = 0; x < b.width; ++x) {
-        float* column = b.column(x);
-        for (int y = b.top[size_t(x)]; y <= b.bottom[size_t(x)]; ++y) {
-            const float cov = column[y];
-            if (cov <= 0.f) continue;
-            column[y] = 0.f;
-            const size_t at = size_t(y) * size_t(b.width) + size_t(x);
-            const quint32 src = shade[size_t(cov * 255.f + 0.5f)];
-            const quint32 dst = b.pixels[at];
-            b.pixels[at] = dst == 0 ? src : src + multiplied(dst, 255 - qAlpha(src));
+    for (int y = 0; y < b.height; ++y) {
+        const int from = b.first[size_t(y)], to = b.last[size_t(y)];
+        if (to < from) continue;
+        float* row = b.row(y);
+        quint32* shades = b.shades.data();
+        for (int x = from; x <= to; ++x) {
+            const float cov = row[x];
+            shades[x - from] = cov > 0.f ? shade[size_t(cov * 255.f + 0.5f)] : 0;
+            row[x] = 0.f;
         }
+        sourceOver(b.pixels.data() + size_t(y) * size_t(b.width) + from, shades, to - from + 1);
     }
     b.untouched();
 }
@@ -258,8 +323,10 @@ void drawPiece(Band& b, const QRect& piece, const std::vector<QPointF>& pts,
                std::initializer_list<StrokeLayer> layers, double scale, const bool* wanted)
 {
     b.reserve(piece.width(), piece.height());
+    for (int x = 0; x < b.stride; ++x)
+        b.wanted[size_t(x)] = x < b.width && wanted[x] ? ~0u : 0u;
     for (const StrokeLayer& l : layers) {
-        cover(b, pts, l.offset * scale, piece.topLeft(), l.width * scale / 2, wanted);
+        cover(b, pts, l.offset * scale, piece.topLeft(), l.width * scale / 2);
         paintLayer(b, l.color);
     }
 }
@@ -426,4 +493,15 @@ bool drawRopeStrokes(QPainter& p, const QPolygonF& line, std::initializer_list<S
     }
     p.restore();
     return true;
+}
+
+bool strokesUseAvx2(bool on)
+{
+#if defined(STRANDEL_STROKES_AVX2)
+    strokesAvx2 = on && __builtin_cpu_supports("avx2");
+    return strokesAvx2;
+#else
+    Q_UNUSED(on);
+    return false;
+#endif
 }

@@ -35,6 +35,11 @@ struct StrokeLayer
 bool drawRopeStrokes(QPainter& p, const QPolygonF& line, std::initializer_list<StrokeLayer> layers,
                      class RopeStrokeCache* kept = nullptr);
 
+/// Whether the strokes' coverage is worked out eight pixels at a time with AVX2 where the
+/// processor has it, as it is from the start, or a pixel at a time (the same figures); for tests
+/// of both. Returns whether AVX2 is used now.
+bool strokesUseAvx2(bool on);
+
 /// The strokes' pixels as `drawRopeStrokes` last worked them out, in pieces of the device's
 /// columns at fixed places, each with what it was worked out from: the device points of the
 /// segments that reach it and the layers. Of the string's columns a breeze repaints, about a

@@ -196,24 +196,36 @@ TEST(RopeStroke, APixelIsTheSameWhateverTheClip)
     // Strips starting at every row the strokes cross.
     for (int y = 55; y < 160; y += 1)
         clips.emplace_back(7 * y % 50, y, 310, 2);
-    for (double ratio : {1.0, 2.0}) {
-        const QImage whole = draw(ratio, {});
-        for (const QRect& clip : clips) {
-            const QImage part = draw(ratio, clip);
-            const QRect pixels(clip.topLeft() * ratio, clip.size() * ratio);
-            int differ = 0, inked = 0;
-            QPoint first;
-            for (int y = pixels.top(); y <= pixels.bottom(); ++y)
-                for (int x = pixels.left(); x <= pixels.right(); ++x) {
-                    inked += qAlpha(whole.pixel(x, y)) > 0;
-                    if (part.pixel(x, y) != whole.pixel(x, y) && !differ++) first = QPoint(x, y);
-                }
-            EXPECT_GT(inked, 0) << "the clip crosses the strokes";
-            EXPECT_EQ(differ, 0) << "density " << ratio << ", clip " << clip.x() << "," << clip.y() << " "
-                                 << clip.width() << "x" << clip.height() << ": first at " << first.x() << ","
-                                 << first.y();
+    // Eight pixels at a time where the processor can, and one at a time: the same figures.
+    const bool avx2 = strokesUseAvx2(true);
+    for (const bool eight : {avx2, false})
+        for (double ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(eight ? "eight pixels at a time" : "a pixel at a time");
+            strokesUseAvx2(eight);
+            const QImage whole = draw(ratio, {});
+            if (!eight) {
+                strokesUseAvx2(avx2);
+                EXPECT_EQ(whole, draw(ratio, {}))
+                    << "density " << ratio << ": another figure eight at a time";
+                strokesUseAvx2(false);
+            }
+            for (const QRect& clip : clips) {
+                const QImage part = draw(ratio, clip);
+                const QRect pixels(clip.topLeft() * ratio, clip.size() * ratio);
+                int differ = 0, inked = 0;
+                QPoint first;
+                for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+                    for (int x = pixels.left(); x <= pixels.right(); ++x) {
+                        inked += qAlpha(whole.pixel(x, y)) > 0;
+                        if (part.pixel(x, y) != whole.pixel(x, y) && !differ++) first = QPoint(x, y);
+                    }
+                EXPECT_GT(inked, 0) << "the clip crosses the strokes";
+                EXPECT_EQ(differ, 0) << "density " << ratio << ", clip " << clip.x() << "," << clip.y() << " "
+                                     << clip.width() << "x" << clip.height() << ": first at " << first.x()
+                                     << "," << first.y();
+            }
         }
-    }
+    strokesUseAvx2(true);
 }
 
 // Frame after frame with the pixels kept: each frame paints what drawing it afresh paints, to
