@@ -530,34 +530,6 @@ std::array<QRect, runCount> stringRuns(const Rope::Points& pts, bool hangs, doub
     return runs;
 }
 
-// Where the strokes of the string through `pts` paint, in the runs of stringRuns: each run
-// spans its own points across and, in height, the points before and after them, since the
-// strokes go through the midpoints between neighbouring points. The strokes reach half the
-// string's thickness about it, the shadow 2.5 points lower, and their anti-aliased edges a point
-// beyond; the boxes keep a little more room. The touch band is left out: a frame repaints it
-// where its own boxes change.
-std::array<QRect, runCount> strokeRuns(const Rope::Points& pts, double thickness)
-{
-    const double across = thickness / 2 + 6, above = thickness / 2 + 3, below = thickness / 2 + 6;
-    std::array<QRect, runCount> runs;
-    for (size_t r = 0; r < runCount; ++r) {
-        const size_t first = runFirst(r) == 0 ? 0 : runFirst(r) - 1;
-        const size_t last = std::min<size_t>(Rope::n - 1, runLast(r) + 1);
-        double left = pts[runFirst(r)].x(), right = left, top = pts[first].y(), bottom = top;
-        for (size_t j = runFirst(r); j <= runLast(r); ++j) {
-            left = std::min(left, pts[j].x());
-            right = std::max(right, pts[j].x());
-        }
-        for (size_t j = first; j <= last; ++j) {
-            top = std::min(top, pts[j].y());
-            bottom = std::max(bottom, pts[j].y());
-        }
-        runs[r] = QRectF(QPointF(left - across, top - above), QPointF(right + across, bottom + below))
-                      .toAlignedRect();
-    }
-    return runs;
-}
-
 } // namespace
 
 QRegion SceneRenderer::changedString(const StringState& s, double pixelRatio, bool exact)
@@ -609,12 +581,7 @@ QRegion SceneRenderer::changedString(const StringState& s, double pixelRatio, bo
     }
     if (!any && !everywhere && rects.empty()) return {};
     const double h = cfg().thickness;
-    // Lights and ornaments hang from the string, and what is drawn everywhere spreads about it:
-    // their runs reach as far. Else the strokes bound what changes about the string (the
-    // touch band's change is its own, below), and a breeze repaints about half as much about it.
-    const bool spread = hangs || everywhere;
-    const auto was = spread ? stringRuns(before, hangs, h) : strokeRuns(before, h);
-    const auto now = spread ? stringRuns(stringShown_, hangs, h) : strokeRuns(stringShown_, h);
+    const auto was = stringRuns(before, hangs, h), now = stringRuns(stringShown_, hangs, h);
     // The touch band where its boxes changed (it spreads what the string does over 32 points).
     if (any && !everywhere && (!s.inFront || s.demo)) {
         const std::vector<QRect>& bandWas = touchBand_.of(s, before);
