@@ -532,7 +532,7 @@ std::array<QRect, runCount> stringRuns(const Rope::Points& pts, bool hangs, doub
 
 } // namespace
 
-QRegion SceneRenderer::changedString(const StringState& s, double pixelRatio, bool exact)
+QRegion SceneRenderer::changedString(const StringState& s, double pixelRatio, bool exact, bool othersChange)
 {
     if (!s.rope.laidOut) return {};
     const Rope::Points& pts = s.rope.pts;
@@ -567,8 +567,10 @@ QRegion SceneRenderer::changedString(const StringState& s, double pixelRatio, bo
     const bool stillLights = lightsStill(s) && drawCaches();
     const bool everywhere = festival || !stillLights || snow || !s.particles.particles.empty();
     // Half a device pixel. Measured in a real window's breeze, the whole program's work was
-    // about an eighth less with 0.45 of a pixel than with a quarter.
-    const double reach = exact || everywhere ? 0 : 0.5 / pixelRatio;
+    // about an eighth less with 0.45 of a pixel than with a quarter; and a fifth less again
+    // with a whole pixel for the frames that would repaint the string alone.
+    const double lag = s.clock.awake || othersChange ? 0.5 : 1.0;
+    const double reach = exact || everywhere ? 0 : lag / pixelRatio;
     const Rope::Points before = stringShown_;
     std::array<bool, Rope::n> moved{};
     bool any = false;

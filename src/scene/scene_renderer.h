@@ -57,10 +57,14 @@ public:
     /// device pixel from there (any distance when `exact`): no further than a swinging card,
     /// which is drawn at a whole device pixel, is from its own place. A breeze moves the string
     /// a tenth of a point a frame at most, so most frames redraw a few short pieces of it.
+    /// While nobody is near, a frame that repaints nothing else (`othersChange` false) lets
+    /// the points lag by up to a whole device pixel: half of a breeze's frames repainted the
+    /// string alone, and each frame costs a flush and the server's answer besides its pixels.
+    /// The next frame that repaints a card brings the string back within half a pixel.
     /// Returns where the window's string changes: the runs about the points that moved, drawn
     /// before and now. With lights or ornaments hanging from the string, snow lying on it or
     /// particles in the air, the string is drawn exactly and all its runs are returned.
-    QRegion changedString(const StringState& s, double pixelRatio, bool exact);
+    QRegion changedString(const StringState& s, double pixelRatio, bool exact, bool othersChange = true);
     /// Whether the window shows the string even a little off where it hangs: the next call of
     /// `changedString` with `exact` draws it where it is.
     bool showsStringOff(const StringState& s) const;

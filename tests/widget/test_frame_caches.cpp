@@ -269,6 +269,45 @@ TEST_F(FrameCaches, ACardSwayingAboutHalfwayKeepsItsLook)
     }
 }
 
+// The window shows the string within half a device pixel of where it hangs. While nobody is
+// near, a frame that would repaint the string alone waits until a point is a whole pixel off;
+// a frame that repaints something else brings the string within half a pixel again.
+TEST_F(FrameCaches, WhileNobodyIsNearTheStringAloneWaitsForAWholePixel)
+{
+    StringState& s = view->state();
+    SceneRenderer& r = view->renderer();
+    store.set("lights", QStringLiteral("off"));
+    s.clock.festival = std::nullopt;
+    s.particles.snow.fill(0);
+    const Rope::Points hanging = s.rope.pts;
+    struct Case
+    {
+        const char* what;
+        bool awake;
+        double move; ///< of one point, device pixels
+        bool othersChange;
+        bool repaints;
+    };
+    const Case cases[] = {
+        {"nobody near, 0.7 px, nothing else repaints", false, 0.7, false, false},
+        {"nobody near, 1.2 px, nothing else repaints", false, 1.2, false, true},
+        {"nobody near, 0.7 px, a card repaints", false, 0.7, true, true},
+        {"nobody near, 0.3 px, a card repaints", false, 0.3, true, false},
+        {"someone near, 0.7 px, nothing else repaints", true, 0.7, false, true},
+    };
+    for (double ratio : {1.0, 2.0})
+        for (const Case& c : cases) {
+            // Shown exactly where it hangs, then one point moved.
+            s.rope.pts = hanging;
+            r.changedString(s, ratio, true);
+            s.clock.awake = c.awake;
+            s.rope.pts[20] += QPointF(0, c.move / ratio);
+            const QRegion changed = r.changedString(s, ratio, false, c.othersChange);
+            EXPECT_EQ(!changed.isEmpty(), c.repaints) << c.what << ", density " << ratio;
+            EXPECT_EQ(r.showsStringOff(s), !c.repaints) << c.what << ", density " << ratio;
+        }
+}
+
 double area(const QRegion& r)
 {
     double a = 0;

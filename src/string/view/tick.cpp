@@ -122,8 +122,8 @@ double StringView::tick(double hz)
     const QRegion painted = SceneRenderer::paintedRegion(s, false, false);
     // Asked once: the widget asks its window and screen each time.
     const double ratio = devicePixelRatioF();
-    lastRepaint_ = painted | lastPainted_ | renderer_.changedString(s, ratio, false) |
-                   renderer_.changedCards(s, ratio, now);
+    const QRegion others = painted | lastPainted_ | renderer_.changedCards(s, ratio, now);
+    lastRepaint_ = others | renderer_.changedString(s, ratio, false, !others.isEmpty());
     lastPainted_ = painted;
     s.lastDirty = s.contentBox();
     s.lastDevStep = devStep;
