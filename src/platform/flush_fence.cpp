@@ -18,10 +18,21 @@ FlushFence::~FlushFence()
 
 void FlushFence::raise()
 {
+    ask();
+    send();
+}
+
+void FlushFence::ask()
+{
     if (!c_) return;
     if (pending_) xcb_discard_reply(c_, *pending_);
     pending_ = xcb_get_input_focus(c_).sequence;
-    xcb_flush(c_);
+}
+
+void FlushFence::send()
+{
+    // Nothing is written when everything asked has gone out already.
+    if (c_) xcb_flush(c_);
 }
 
 void FlushFence::wait()

@@ -25,8 +25,13 @@ public:
     FlushFence(const FlushFence&) = delete;
     FlushFence& operator=(const FlushFence&) = delete;
 
-    /// Right after a flush: asks the question whose answer marks it handled.
+    /// Right after a flush: asks the question whose answer marks it handled, and sends it.
     void raise();
+    /// The same question, left to go out with the requests that follow it: a frame's input
+    /// shape, when it changes, takes it along in the same write to the server (see `send`).
+    void ask();
+    /// Sends what is still waiting to go out: the question, if nothing has taken it since.
+    void send();
     /// Before painting over the flushed pixels: waits for the answer (usually already there).
     void wait();
     /// Waits until the server has handled everything sent so far: for a flush this fence was

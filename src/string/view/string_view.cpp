@@ -213,8 +213,11 @@ bool StringView::paintStraight(const QRegion& region)
         renderer_.paint(p, state_, now);
     });
     store->flush(dirty, handle);
-    fence_.raise();
+    // The question goes out with the input shape's requests when the shape changes (one write
+    // to the server instead of two, at every frame of a hand along the string), else alone.
+    fence_.ask();
     updateDrawnRegion(!relaxedRegion_);
+    fence_.send();
     emit framePainted();
     return true;
 }
