@@ -37,6 +37,7 @@ struct Band
     std::vector<int> from, to;    // a segment's columns in each row
     std::vector<float> py;        // each row's middle from the segment's start
     int width = 0, height = 0, stride = 0;
+    int wantedFrom = 0, wantedTo = -1; // the first and the last column drawn
 
     void reserve(int w, int h)
     {
@@ -223,7 +224,8 @@ bool strokesAvx2 = __builtin_cpu_supports("avx2");
 // Marks each pixel within reach of the segments with the largest coverage any of them gives it,
 // in the columns the band draws (its `wanted`). Each row of a segment is searched only across
 // the columns its line passes within reach (its box's, for a level line), which keeps a long
-// sloping segment from searching a wide box.
+// sloping segment from searching a wide box, and between the first and the last column drawn:
+// a frame's clip often wants a few columns of a piece.
 //
 // `pts` are device pixels, `offset` moves the layer from them, and the band's top left pixel lies
 // at `corner`. A pixel's coverage is the same to the bit wherever the band starts (whatever the
@@ -250,8 +252,8 @@ void cover(Band& b, const std::vector<QPointF>& pts, QPointF offset, QPoint corn
                                         float(std::min(std::abs(d.x()), std::abs(d.y())) / length))
                        : table.forSlope(1, 0);
         const double left = std::min(a.x(), e.x()), right = std::max(a.x(), e.x());
-        const int x0 = std::max(0, int(std::floor(left - reach)));
-        const int x1 = std::min(b.width - 1, int(std::ceil(right + reach)));
+        const int x0 = std::max(b.wantedFrom, int(std::floor(left - reach)));
+        const int x1 = std::min(b.wantedTo, int(std::ceil(right + reach)));
         const int y0 = std::max(0, int(std::floor(std::min(a.y(), e.y()) - reach)));
         const int y1 = std::min(b.height - 1, int(std::ceil(std::max(a.y(), e.y()) + reach)));
         if (x1 < x0 || y1 < y0) continue;
@@ -323,8 +325,16 @@ void drawPiece(Band& b, const QRect& piece, const std::vector<QPointF>& pts,
                std::initializer_list<StrokeLayer> layers, double scale, const bool* wanted)
 {
     b.reserve(piece.width(), piece.height());
-    for (int x = 0; x < b.stride; ++x)
-        b.wanted[size_t(x)] = x < b.width && wanted[x] ? ~0u : 0u;
+    b.wantedFrom = b.width;
+    b.wantedTo = -1;
+    for (int x = 0; x < b.stride; ++x) {
+        const bool drawn = x < b.width && wanted[x];
+        b.wanted[size_t(x)] = drawn ? ~0u : 0u;
+        if (drawn) {
+            b.wantedFrom = std::min(b.wantedFrom, x);
+            b.wantedTo = x;
+        }
+    }
     for (const StrokeLayer& l : layers) {
         cover(b, pts, l.offset * scale, piece.topLeft(), l.width * scale / 2);
         paintLayer(b, l.color);
