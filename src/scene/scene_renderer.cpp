@@ -567,7 +567,7 @@ QRegion SceneRenderer::changedString(const StringState& s, double pixelRatio, bo
     const bool stillLights = lightsStill(s) && drawCaches();
     const bool everywhere = festival || !stillLights || snow || !s.particles.particles.empty();
     // Half a device pixel. Measured in a real window's breeze, the whole program's work was
-    // about an eighth less with 0.45 of a pixel than with a quarter; and a fifth less again
+    // about an eighth less with 0.45 of a pixel than with a quarter; and a quarter less again
     // with a whole pixel for the frames that would repaint the string alone.
     const double lag = s.clock.awake || othersChange ? 0.5 : 1.0;
     const double reach = exact || everywhere ? 0 : lag / pixelRatio;
