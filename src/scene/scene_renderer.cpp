@@ -414,10 +414,27 @@ namespace {
 
 using Rects = std::vector<QRect>;
 
+// The rows the input shape's strips begin and end on, at desktop level and for the cards: boxes
+// whose tops and bottoms fall on a few rows in common make a region of far fewer bands (a bent
+// string's boxes have hundreds of different edges, and the shape is worked out at every frame
+// while the pointer is near). A box grows outwards to the grid, by at most three points.
+constexpr int shapeRows = 4;
+
+int rowAtOrAbove(double y)
+{
+    return int(std::floor(y / shapeRows)) * shapeRows;
+}
+
+int rowAtOrBelow(double y)
+{
+    return int(std::ceil(y / shapeRows)) * shapeRows;
+}
+
 // The string's stroke as small boxes: each segment cut into pieces no longer than `piece`, each
 // piece's box grown by `reach` (plus the shadow below). Short pieces keep a slanted string's
-// boxes close to it, so in front of other windows a click a few points off goes through.
-void addStroke(Rects& out, const Rope::Points& pts, double reach, double piece)
+// boxes close to it, so in front of other windows a click a few points off goes through. On the
+// `gridded` boxes' tops and bottoms fall on the rows of the grid.
+void addStroke(Rects& out, const Rope::Points& pts, double reach, double piece, bool gridded)
 {
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
         const QPointF a = pts[i], b = pts[i + 1];
@@ -425,18 +442,27 @@ void addStroke(Rects& out, const Rope::Points& pts, double reach, double piece)
         for (int k = 0; k < pieces; ++k) {
             const QPointF p0 = a + (b - a) * (double(k) / pieces),
                           p1 = a + (b - a) * (double(k + 1) / pieces);
-            const QRectF box = QRectF(p0, p1).normalized();
-            out.push_back(box.adjusted(-reach, -reach, reach, reach + 2.5).toAlignedRect());
+            const QRectF box = QRectF(p0, p1).normalized().adjusted(-reach, -reach, reach, reach + 2.5);
+            if (!gridded) {
+                out.push_back(box.toAlignedRect());
+                continue;
+            }
+            const int top = rowAtOrAbove(box.top());
+            out.push_back(QRect(int(std::floor(box.left())), top,
+                                int(std::ceil(box.right())) - int(std::floor(box.left())),
+                                rowAtOrBelow(box.bottom()) - top));
         }
     }
 }
 
-// A convex outline as horizontal strips `step` tall, each as wide as the outline within it: no
-// more than a few points outside the outline, and far fewer boxes than one per pixel row.
+// A convex outline as horizontal strips `step` tall (rounded up to the grid, and beginning on
+// it), each as wide as the outline within it: no more than a few points outside the outline, and
+// far fewer boxes than one per pixel row.
 void addConvex(Rects& out, const QPolygonF& poly, double step)
 {
     const QRectF bounds = poly.boundingRect();
-    for (double y0 = std::floor(bounds.top()); y0 < bounds.bottom(); y0 += step) {
+    step = std::max(shapeRows, rowAtOrBelow(step));
+    for (double y0 = rowAtOrAbove(bounds.top()); y0 < bounds.bottom(); y0 += step) {
         const double y1 = std::min(y0 + step, bounds.bottom());
         double lo = std::numeric_limits<double>::max(), hi = std::numeric_limits<double>::lowest();
         for (qsizetype i = 0; i < poly.size(); ++i) {
@@ -452,7 +478,10 @@ void addConvex(Rects& out, const QPolygonF& poly, double step)
             lo = std::min({lo, xa, xb});
             hi = std::max({hi, xa, xb});
         }
-        if (lo <= hi) out.push_back(QRectF(lo, y0, hi - lo, y1 - y0).toAlignedRect());
+        if (lo <= hi) {
+            const int left = int(std::floor(lo));
+            out.push_back(QRect(left, int(y0), int(std::ceil(hi)) - left, rowAtOrBelow(y1) - int(y0)));
+        }
     }
 }
 
@@ -686,7 +715,7 @@ QRegion SceneRenderer::drawnRegion(const StringState& s)
     // (half its thickness and the shadow's spread, at least 4 points to catch).
     const bool band = !s.inFront || s.demo;
     const double stringReach = std::max(4.0, cfg().thickness / 2 + 1.6);
-    addStroke(rects, pts, band ? 20 : stringReach, band ? 12 : 6);
+    addStroke(rects, pts, band ? 20 : stringReach, band ? 12 : 6, band);
     for (const auto& [k, pos] : s.rope.pins)
         rects.push_back(QRectF(pos.x() - 7, pos.y() - 7, 16, 17).toAlignedRect());
     for (const auto& ph : s.photos)
