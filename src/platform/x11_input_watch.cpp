@@ -168,11 +168,60 @@ X11InputWatch::Heard X11InputWatch::classify(const xcb_generic_event_t* event, i
     }
 }
 
+bool X11InputWatch::takePointerFrom(const xcb_generic_event_t* event)
+{
+    // Motion, crossings and buttons on our windows say where the pointer is and which modifier
+    // keys are held at that moment. Key events say what was held before the key, and touches
+    // say nothing of the keys: those still ask.
+    const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+    xcb_window_t root = XCB_NONE;
+    xcb_input_fp1616_t x = 0, y = 0;
+    quint32 mods = 0;
+    switch (generic->event_type) {
+    case XCB_INPUT_MOTION:
+    case XCB_INPUT_BUTTON_PRESS:
+    case XCB_INPUT_BUTTON_RELEASE: {
+        const auto* e = reinterpret_cast<const xcb_input_motion_event_t*>(event);
+        root = e->root;
+        x = e->root_x;
+        y = e->root_y;
+        mods = e->mods.effective;
+        break;
+    }
+    case XCB_INPUT_ENTER:
+    case XCB_INPUT_LEAVE: {
+        const auto* e = reinterpret_cast<const xcb_input_enter_event_t*>(event);
+        if (!e->same_screen) return false;
+        root = e->root;
+        x = e->root_x;
+        y = e->root_y;
+        mods = e->mods.effective;
+        // Off our window the pointer moves unseen again: listen for its next move.
+        if (generic->event_type == XCB_INPUT_LEAVE && !motionSelected_) {
+            selectRawEvents(true);
+            x_.flush();
+        }
+        break;
+    }
+    default:
+        return false;
+    }
+    if (root != x_.root()) return false;
+    // Every raw event before this one is in this state; one after it says so itself.
+    inputSince_ = false;
+    pointerFromEvent_ = true;
+    pointerAge_.start();
+    pointer_.modifiers = modifiersOf(quint16(mods));
+    pointer_.native = QPoint(x >> 16, y >> 16);
+    pointer_.logical = NativePixels::fromNative(pointer_.native);
+    return true;
+}
+
 bool X11InputWatch::handleEvent(const xcb_generic_event_t* event, int kind)
 {
     const Heard heard = classify(event, kind);
     if (heard == Heard::nothing) return false;
-    inputSince_ = true;
+    if (heard != Heard::qtInput || kind != XCB_GE_GENERIC || !takePointerFrom(event)) inputSince_ = true;
     emit input();
     if (heard == Heard::rawMotion && motionSelected_) {
         // Enough to know that the pointer moved; the next query reads where it went.
@@ -218,6 +267,8 @@ const X11InputWatch::PointerState& X11InputWatch::pointer() const
         std::rotate(frameGaps_.rbegin(), frameGaps_.rbegin() + 1, frameGaps_.rend());
         frameGaps_[0] = sinceCall;
         lastCall_.start();
+        eventSinceLastFrame_ = pointerFromEvent_;
+        pointerFromEvent_ = false;
     }
     std::array<qint64, 3> gaps = frameGaps_;
     std::nth_element(gaps.begin(), gaps.begin() + 1, gaps.end());
@@ -228,9 +279,13 @@ const X11InputWatch::PointerState& X11InputWatch::pointer() const
     // The breeze's 20 and lit lights' 10 a second hold nothing a tap or a drag could change, and
     // a pointer coming near is seen a frame later at worst: a round trip every frame was a tenth
     // of the breeze's cost. The quiet string's 5 and 2 do not ask either.
+    // A busy frame need not ask either when the pointer moved over our window since the last
+    // frame, and nothing has been heard since its last event: that event told where it went and
+    // which keys were held (a hand along the string makes one every frame or more).
     const bool eventDriven = xiOpcode_ && frameGap >= busyFrameMs;
     if (pointerAge_.isValid()) {
-        if (eventDriven ? !inputSince_ : pointerAge_.elapsed() < pointerLifeMs) return pointer_;
+        if (eventDriven || eventSinceLastFrame_ ? !inputSince_ : pointerAge_.elapsed() < pointerLifeMs)
+            return pointer_;
     }
     ++roundTrips_;
     readPointer(askPointer());

@@ -17,6 +17,13 @@
 // still wait in Qt's queue when such a frame runs, and the Alt double tap and the end of a drag
 // need each frame's true state. The breeze's 20 frames and lit lights' 10 wait for events.
 //
+// Qt's own XInput2 events on our windows (motion, crossings, buttons) carry the pointer's place
+// and the modifier keys held, as the query's answer does: each one is taken as the answer, and
+// every raw event heard before it is in it. A busy frame that has seen one since the last frame
+// asks nothing: a hand moving along the string makes one at every frame or more (asking cost
+// about a twelfth of such a frame's work, most of it the wake-ups of the round trip). A frame
+// that has seen none asks, so a pointer warped elsewhere is still seen at once.
+//
 // Kept apart from the window stack: input changes with every key and mouse step, the stack only
 // when windows change, and each keeps its own answer until its own events say otherwise.
 
@@ -71,6 +78,9 @@ private:
     const PointerState& pointer() const;
     unsigned int askPointer() const;
     void readPointer(unsigned int sequence) const;
+    /// Takes the pointer's position and modifier keys from one of Qt's XInput2 events on our
+    /// windows that carries them, and whether it did.
+    bool takePointerFrom(const xcb_generic_event_t* event);
     void selectRawEvents(bool motion) const;
 
     struct IdleInfoFree
@@ -83,7 +93,9 @@ private:
     std::unique_ptr<void, IdleInfoFree> idleInfo_; // XScreenSaverInfo, kept to avoid an allocation per query
 
     mutable bool motionSelected_ = false;
-    mutable bool inputSince_ = true; // input seen since the last pointer query
+    mutable bool inputSince_ = true;        // input seen since the pointer was last known
+    mutable bool pointerFromEvent_ = false;    // told by an event since this frame's first call
+    mutable bool eventSinceLastFrame_ = false; // the same between the last frame's and this one's
     mutable PointerState pointer_;
     mutable QElapsedTimer pointerAge_;          // never asked yet while invalid
     mutable QElapsedTimer lastCall_;            // the first call of the current frame

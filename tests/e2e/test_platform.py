@@ -446,6 +446,51 @@ class QuietCost(PlatformTest):
             self.assertLessEqual(asked, reports + 2)
 
 
+    def test_moves_over_the_window_are_known_from_its_events(self):
+        # Sixty reports a second with the pointer moving over the window's shape, as a hand along
+        # the string: Qt's motion events say where it went and which keys are held, so reports
+        # that have seen one since the last need not ask. A key pressed asks once; the moves after
+        # it carry it.
+        with self.session() as s:
+            probe, _ = self.start_string(s, "--report", 16, "--no-idle")
+            s.wait_for(lambda: probe.count("status") >= 10, process=probe, message="the first reports")
+            x0, y0 = global_point(SHAPE[0] + 10, SHAPE[1] + 25)
+
+            def sweep(y):
+                """Moves along the shape and back, faster than the reports come."""
+                moves = []
+                for x in list(range(x0, x0 + 180, 6)) + list(range(x0 + 180, x0, -6)):
+                    moves += ["mousemove", str(x), str(y), "sleep", "0.008"]
+                lines, trips, _ = self.counters(probe)
+                s.xdotool(*moves)
+                self.lines_until(s, probe, "pointer", "%d,%d" % (x0 + 6, y), "the pointer back at the start")
+                lines_after, trips_after, _ = self.counters(probe)
+                return lines_after - lines, trips_after - trips
+
+            s.mousemove(x0, y0)
+            self.lines_until(s, probe, "pointer", "%d,%d" % (x0, y0), "the pointer over the shape")
+            reports, trips = sweep(y0)
+            self.assertGreaterEqual(reports, 20)
+            self.assertLessEqual(trips, reports // 4, "round trips in %d reports" % reports)
+
+            s.xdotool("keydown", "shift")
+            try:
+                self.assertLessEqual(self.lines_until(s, probe, "mods", "shift", "shift held"), 3)
+                reports, trips = sweep(y0 + 10)
+                self.assertEqual(self.status(probe, "mods"), "shift")
+                self.assertLessEqual(trips, reports // 4, "round trips in %d reports" % reports)
+            finally:
+                s.xdotool("keyup", "shift")
+            self.assertLessEqual(self.lines_until(s, probe, "mods", "none", "shift released"), 3)
+
+            # Warped off the window, the pointer is seen at once, and asked for again from then on.
+            s.mousemove(333, 444)
+            self.assertLessEqual(self.lines_until(s, probe, "pointer", "333,444", "the pointer off the window"), 3)
+            lines, trips, _ = self.counters(probe)
+            s.wait_for(lambda: probe.count("status") >= lines + 10, process=probe, message="ten more reports")
+            self.assertGreaterEqual(self.counters(probe)[1] - trips, 8)
+
+
 class MissingExtensions(PlatformTest):
     # Of the extensions the desktop services use, Xvfb can switch off only MIT-SCREEN-SAVER and
     # XFIXES, and Debian 12's Xvfb aborts without XFIXES as soon as a client leaves.
