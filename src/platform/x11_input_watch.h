@@ -93,7 +93,7 @@ private:
     std::unique_ptr<void, IdleInfoFree> idleInfo_; // XScreenSaverInfo, kept to avoid an allocation per query
 
     mutable bool motionSelected_ = false;
-    mutable bool inputSince_ = true;        // input seen since the pointer was last known
+    mutable bool inputSince_ = true;           // input seen since the pointer was last known
     mutable bool pointerFromEvent_ = false;    // told by an event since this frame's first call
     mutable bool eventSinceLastFrame_ = false; // the same between the last frame's and this one's
     mutable PointerState pointer_;
