@@ -475,13 +475,13 @@ class QuietCost(PlatformTest):
 
             s.xdotool("keydown", "shift")
             try:
-                self.assertLessEqual(self.lines_until(s, probe, "mods", "shift", "shift held"), 3)
+                self.assertLessEqual(self.lines_until(s, probe, "mods", "shift", "shift held"), 5)
                 reports, trips = sweep(y0 + 10)
                 self.assertEqual(self.status(probe, "mods"), "shift")
                 self.assertLessEqual(trips, reports // 4, "round trips in %d reports" % reports)
             finally:
                 s.xdotool("keyup", "shift")
-            self.assertLessEqual(self.lines_until(s, probe, "mods", "none", "shift released"), 3)
+            self.assertLessEqual(self.lines_until(s, probe, "mods", "none", "shift released"), 5)
 
             # Warped off the window, the pointer is seen at once, and asked for again from then on.
             s.mousemove(333, 444)

@@ -133,7 +133,8 @@ TEST_F(InputShape, PointerIsTrackedAnywhereOverTheWindow)
 }
 
 // While nobody is near, the shape may lag behind the breeze's frames for a second; it is exact
-// again as soon as the string rests or the pointer comes near.
+// again as soon as the string rests or the pointer comes near. With the pointer near, it lags a
+// frame at most.
 TEST_F(InputShape, AnUnattendedShapeCatchesUpAtRestAndWhenThePointerComes)
 {
     settle();
@@ -179,7 +180,16 @@ TEST_F(InputShape, AnUnattendedShapeCatchesUpAtRestAndWhenThePointerComes)
     view->tick(60);
     EXPECT_FALSE(view->unattended());
     view->render(&frame);
-    EXPECT_EQ(view->drawnRegion(), shape()) << "with the pointer near, every frame is exact";
+    EXPECT_EQ(view->drawnRegion(), shape()) << "the pointer come near makes the next frame exact";
+
+    // With the pointer near, the shape lags a frame at most.
+    const QRegion before = view->drawnRegion();
+    paint(0.6);
+    ASSERT_NE(shape(), before);
+    EXPECT_EQ(view->drawnRegion(), before) << "a frame right after leaves the shape as it was";
+    desktop.up += 0.035;
+    paint(0.6);
+    EXPECT_EQ(view->drawnRegion(), shape()) << "the next frame catches up";
 }
 
 } // namespace

@@ -216,7 +216,7 @@ bool StringView::paintStraight(const QRegion& region)
     // The question goes out with the input shape's requests when the shape changes (one write
     // to the server instead of two, at every frame of a hand along the string), else alone.
     fence_.ask();
-    updateDrawnRegion(!relaxedRegion_);
+    updateDrawnRegion(frameRegionLag());
     fence_.send();
     emit framePainted();
     return true;
@@ -249,7 +249,7 @@ void StringView::paintEvent(QPaintEvent* event)
             bp.setClipRegion(dirty);
             renderer_.paint(bp, state_, now);
         });
-        updateDrawnRegion(!relaxedRegion_);
+        updateDrawnRegion(frameRegionLag());
         emit framePainted();
         return;
     }
@@ -276,23 +276,36 @@ void StringView::paintEvent(QPaintEvent* event)
     if (isWindow()) p.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect& r : dirty)
         p.drawImage(r, frame_, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
-    updateDrawnRegion(!relaxedRegion_);
+    updateDrawnRegion(frameRegionLag());
     emit framePainted();
 }
 
-void StringView::updateDrawnRegion(bool force)
+double StringView::frameRegionLag() const
+{
+    // While nobody is near, a second behind is soon enough: a pointer coming near makes the next
+    // frame work the region out at once (see tick), before it can reach a card. (In a breeze a
+    // quarter of a second cost about 2 % of the program's work.) While someone is near, every
+    // second frame: the string and the cards move a few points between two frames of a hand
+    // along them, and a click on a card's edge a thirtieth of a second behind them still lands
+    // on the card's shadow; working the region out took a fifteenth of such a frame.
+    return relaxedRegion_ ? 1.0 : 0.03;
+}
+
+void StringView::updateDrawnRegion(double mayLag)
 {
     // Working the region out takes the union of some hundreds of boxes, and a new input shape
-    // costs the X server too: a breeze would pay both at every frame. While nobody is near, a
-    // second behind is soon enough: a pointer coming near makes every frame work it out again
-    // (see tick), before it can reach a card. (In a breeze a quarter of a second cost about 2 %
-    // of the program's work.)
-    constexpr double relaxedSeconds = 1.0;
+    // costs the X server too: frames of a breeze or a hand at the string would pay both at every
+    // frame. A region that lags behind by longer than now asked for is worked out at once.
+    // One brought in front or sent back takes a shape of another kind: that never waits.
+    const bool band = !state_.inFront || state_.demo;
     const double up = desktop_.uptime();
-    if (!force && up - regionAt_ < relaxedSeconds) {
+    if (up - regionAt_ < mayLag && pendingLag_ <= mayLag && band == regionBand_) {
         regionPending_ = true;
+        pendingLag_ = std::max(pendingLag_, mayLag);
         return;
     }
+    pendingLag_ = 0;
+    regionBand_ = band;
     regionPending_ = false;
     regionAt_ = up;
     const QRegion r = SceneRenderer::drawnRegion(state_);

@@ -112,11 +112,13 @@ protected:
 private:
     QPointF trackedPointer(bool busyHand) const;
     void handleNotification(const QString& name);
-    /// Works out the drawn region after a paint. While the pointer has not been near the string
-    /// for a while (the breeze, lights far from the pointer), at most a few times a second: a
-    /// click needs the pointer there first, which makes the next frame exact again, and the
-    /// input shape is all the region is for.
-    void updateDrawnRegion(bool force = true);
+    /// Works out the drawn region, unless it was worked out less than `mayLag` seconds ago: then
+    /// it is left for a later frame (or for the string's coming to rest). The input shape is all
+    /// the region is for.
+    void updateDrawnRegion(double mayLag = 0);
+    /// How far behind the frames the region may lag: a second while the pointer has not been
+    /// near the string for a while (the breeze, lights far from the pointer), else a frame.
+    double frameRegionLag() const;
     /// Paints the frame's `region` (see tick) straight into the window's backing store and
     /// flushes it, or has Qt repaint it where that cannot be done.
     void present(const QRegion& region);
@@ -137,6 +139,8 @@ private:
     bool relaxedRegion_ = false; ///< the drawn region may lag behind the frames for a moment
     bool regionPending_ = false; ///< a frame painted since the drawn region was last worked out
     double regionAt_ = -1e9;     ///< uptime when the drawn region was last worked out
+    double pendingLag_ = 0;      ///< the longest lag a frame since then allowed it
+    bool regionBand_ = true;     ///< whether it takes the touch band (at desktop level)
     QImage frame_;               ///< the scene as last painted
     FlushFence fence_;           ///< whether the server has read the last frame painted straight
     /// The pointer's last position on the desktop and in the widget, with where the window's
