@@ -1,6 +1,7 @@
 #include "scene/box_region.h"
 
 #include <algorithm>
+#include <cmath>
 
 QRegion regionOfBoxes(std::vector<QRect>& boxes, const QRect& within)
 {
@@ -70,4 +71,21 @@ QRegion regionOfBoxes(std::vector<QRect>& boxes, const QRect& within)
     QRegion region;
     region.setRects(boxes.data(), int(boxes.size()));
     return region;
+}
+
+QRectF uprightInside(const QRectF& rect, double angle, QPointF pivot, double margin)
+{
+    // Half the turned rectangle's sides, a and b; the upright one's half sides x and y touch
+    // them where x cos + y sin = a and x sin + y cos = b.
+    const double c = std::abs(std::cos(angle)), s = std::abs(std::sin(angle));
+    const double det = c * c - s * s;
+    if (det <= 1e-6) return {};
+    const double a = rect.width() / 2, b = rect.height() / 2;
+    const double x = (a * c - b * s) / det - margin, y = (b * c - a * s) / det - margin;
+    if (x <= 0 || y <= 0) return {};
+    // The centre turns with the rectangle.
+    const QPointF d = rect.center();
+    const double cs = std::cos(angle), sn = std::sin(angle);
+    const QPointF centre = pivot + QPointF(d.x() * cs + d.y() * sn, -d.x() * sn + d.y() * cs);
+    return QRectF(centre.x() - x, centre.y() - y, 2 * x, 2 * y);
 }

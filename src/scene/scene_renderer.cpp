@@ -81,8 +81,39 @@ bool SceneRenderer::drawsTouchBand(const StringState& s)
     return !s.inFront || s.demo;
 }
 
-void SceneRenderer::clearFrame(QImage& frame, const QRegion& dirty, const StringState& s)
+QRegion SceneRenderer::opaqueCards(const StringState& s, ReferenceSeconds now, double pixelRatio)
 {
+    // Inside its paper edge a card is opaque: its picture, caption or back are drawn on the
+    // paper. Not a bare picture (which may be transparent), nor a card turning over (narrowed),
+    // nor one without an image. The upright rectangle within the paper as the card hangs,
+    // shrunk by as far as the card may be drawn from there: its angle to the step and its
+    // place to the pixel (see lookFor), the paper's edge and its rounding to pixels.
+    const bool holi = s.clock.festival == Festival::holi;
+    const bool bare = cfg().frame == QLatin1String("bare");
+    std::vector<QRect>& boxes = coverBoxes_;
+    boxes.clear();
+    for (const auto& owned : s.photos) {
+        const Photo& ph = *owned;
+        if (ph.lifted || std::abs(std::cos(M_PI * ph.flip)) != 1 || (bare && !ph.showsBack())) continue;
+        if (!cards_.card(ph, ph.showsBack(), holi, now, pixelRatio)) continue;
+        const QRectF paper = PhotoList::cardRect(ph);
+        const double reach = std::hypot(paper.width() / 2, paper.bottom());
+        const double turn = 0.6 * double(stepsApart(ph)) * TurnedCards::angleStep * M_PI / 180;
+        const QRectF inside = uprightInside(paper, ph.angle, s.rope.pts[size_t(ph.r.at)], reach * turn + 3);
+        if (inside.isEmpty()) continue;
+        const QPoint from(int(std::ceil(inside.left())), int(std::ceil(inside.top())));
+        const QPoint to(int(std::floor(inside.right())), int(std::floor(inside.bottom())));
+        if (to.x() > from.x() && to.y() > from.y()) boxes.emplace_back(from, to - QPoint(1, 1));
+    }
+    return regionOfBoxes(boxes, QRectF(QPointF(0, 0), s.size).toAlignedRect());
+}
+
+void SceneRenderer::clearFrame(QImage& frame, const QRegion& region, const StringState& s,
+                               ReferenceSeconds now)
+{
+    // Where a card will be drawn opaque, what lies beneath is gone anyway: its pixels are left
+    // as they are. (A frame of a hand along the string clears about half as many pixels.)
+    const QRegion dirty = region.subtracted(opaqueCards(s, now, frame.devicePixelRatio()));
     // The band is written, not blended, first thing on a cleared frame (see drawTouchBand):
     // written with the clear, its pixels are gone over once instead of twice.
     const int scale = qRound(frame.devicePixelRatio());

@@ -24,7 +24,8 @@ public:
     /// Clears `dirty` (points) of `frame`, a premultiplied image of the whole window at a whole
     /// pixel density, for the next `paint` of `s`: transparent, with the touch band where it lies,
     /// in one pass over the pixels. That `paint` leaves the band out.
-    void clearFrame(QImage& frame, const QRegion& dirty, const StringState& s);
+    /// Pixels under a card that `paint` draws opaque there are left as they are.
+    void clearFrame(QImage& frame, const QRegion& dirty, const StringState& s, ReferenceSeconds now);
     /// Renders the cards a frame painted at `now` on a screen of `pixelRatio` will draw, so that
     /// the frame finds them made (the first frame, while the window is being shown).
     void prepareCards(const StringState& s, ReferenceSeconds now, double pixelRatio,
@@ -77,6 +78,8 @@ public:
     bool drewStepped() const { return drewStepped_; }
 
 private:
+    /// Where the cards `paint` draws at `now` are opaque for certain (points): the clear leaves it.
+    QRegion opaqueCards(const StringState& s, ReferenceSeconds now, double pixelRatio);
     /// The points a frame of `s` draws the string through (see changedString).
     const Rope::Points& shownLine(const StringState& s) const;
     /// Whether a frame of `s` draws the touch band: the window lies among the desktop's.
@@ -142,6 +145,7 @@ private:
     QHash<PhotoId, LastPlace> lastPlace_;
     QHash<PhotoId, Shown> shown_;
     qint64 plans_ = 0;                ///< the plans `changedCards` has made (`shown_` is updated in place)
+    std::vector<QRect> coverBoxes_;   ///< `opaqueCards`' boxes, kept for the next frame's
     std::vector<QRect> changedBoxes_; ///< `changedCards`' boxes, kept for the next plan's
     DeviceClip clip_;                 ///< the frame's clip, while it paints
     bool drewStepped_ = false;

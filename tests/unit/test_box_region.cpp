@@ -1,10 +1,13 @@
 #include "scene/box_region.h"
 
+#include <QPolygonF>
 #include <QRandomGenerator>
+#include <QTransform>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -77,4 +80,47 @@ TEST(BoxRegion, CoversWhatTheBoxesCoverRectangleForRectangle)
         }
         expectSameRegion(boxes, window, "random boxes");
     }
+}
+
+// The upright rectangle inside a turned one lies inside it, and as far as its corners reach: grown
+// by half a point past its margin, a corner of it falls outside.
+TEST(UprightInside, LiesInsideTheTurnedRectangleAndReachesItsSides)
+{
+    struct Case
+    {
+        QRectF rect;
+        double degrees;
+        double margin;
+    };
+    const QPointF pivot(700, 40);
+    for (const Case c : {Case{QRectF(-55, 6, 110, 150), 0, 0}, Case{QRectF(-55, 6, 110, 150), 3, 2},
+                         Case{QRectF(-55, 6, 110, 150), -7, 4}, Case{QRectF(-80, 6, 160, 110), 20, 1},
+                         Case{QRectF(-40, 6, 80, 80), -30, 0}}) {
+        SCOPED_TRACE(c.degrees);
+        const double angle = c.degrees * M_PI / 180;
+        QTransform t;
+        t.translate(pivot.x(), pivot.y());
+        t.rotateRadians(-angle);
+        const QPolygonF turned = t.map(QPolygonF(c.rect));
+        const QRectF inside = uprightInside(c.rect, angle, pivot, c.margin);
+        ASSERT_FALSE(inside.isEmpty());
+        // Without its margin, just inside the turned rectangle; half a point larger, partly out.
+        const double in = c.margin - 0.01, out = c.margin + 0.5;
+        const QRectF within = inside.adjusted(-in, -in, in, in),
+                     grown = inside.adjusted(-out, -out, out, out);
+        int outside = 0;
+        for (const QPointF& corner :
+             {grown.topLeft(), grown.topRight(), grown.bottomLeft(), grown.bottomRight()})
+            outside += turned.containsPoint(corner, Qt::OddEvenFill) ? 0 : 1;
+        for (const QPointF& corner :
+             {within.topLeft(), within.topRight(), within.bottomLeft(), within.bottomRight()})
+            EXPECT_TRUE(turned.containsPoint(corner, Qt::OddEvenFill)) << corner.x() << ", " << corner.y();
+        EXPECT_GE(outside, 2);
+        // A card hanging nearly upright keeps most of its face.
+        if (std::abs(c.degrees) <= 3)
+            EXPECT_GT(within.width() * within.height(), 0.85 * c.rect.width() * c.rect.height());
+    }
+    // Turned by 45° no upright rectangle touches all four sides; a margin can leave nothing.
+    EXPECT_TRUE(uprightInside(QRectF(-55, 6, 110, 150), M_PI / 4, pivot, 0).isEmpty());
+    EXPECT_TRUE(uprightInside(QRectF(-5, 0, 10, 10), 0, pivot, 5).isEmpty());
 }

@@ -73,57 +73,75 @@ TEST_F(FrameCaches, StillSceneLooksAsIfDrawnAfresh)
     EXPECT_GT(view->renderer().turnedCards().count(), 0);
 }
 
-// A window's frame is cleared with its touch band written in (see SceneRenderer::clearFrame): it
-// must paint, to the bit, what a frame cleared to transparent paints, the band where the frame
-// repaints and nowhere else, at density 1 and 2.
+// A window's frame is cleared with its touch band written in, and not at all under the cards'
+// opaque faces (see SceneRenderer::clearFrame): it must paint, to the bit, what a frame cleared
+// to transparent paints, the band where the frame repaints and nowhere else, at density 1 and 2,
+// with the cards at rest and swinging (drawn at their steps, a little off where they hang).
 TEST_F(FrameCaches, AFrameClearedWithItsTouchBandPaintsWhatAClearedFramePaints)
 {
     ASSERT_FALSE(view->state().inFront);
     const int w = view->width(), h = view->height();
     // Across the string and its band, over cards, down a narrow column, and past the right edge.
-    QRegion dirty(QRect(0, 0, w / 5, h / 4));
-    dirty += QRect(w / 3, h / 10, w / 6, h / 2);
-    dirty += QRect(w / 2 + 3, 0, 5, h);
-    dirty += QRect(w - 40, 0, 80, h / 3);
+    QRegion parts(QRect(0, 0, w / 5, h / 4));
+    parts += QRect(w / 3, h / 10, w / 6, h / 2);
+    parts += QRect(w / 2 + 3, 0, 5, h);
+    parts += QRect(w - 40, 0, 80, h / 3);
     const QRgb lastFrame = qRgba(90, 60, 30, 255);
-    for (double ratio : {1.0, 2.0}) {
-        SCOPED_TRACE(ratio);
-        SceneRenderer& r = view->renderer();
-        auto painted = [&](bool withBand) {
-            QImage img((QSizeF(view->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-            img.setDevicePixelRatio(ratio);
-            img.fill(lastFrame);
-            if (withBand) {
-                r.clearFrame(img, dirty, view->state());
+    for (const bool swinging : {false, true})
+        for (double ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(ratio);
+            SCOPED_TRACE(swinging ? "swinging" : "at rest");
+            // The swinging cards' every edge is repainted: a card drawn off where it hangs shows
+            // there whether the clear reached far enough.
+            const QRegion dirty = swinging ? QRegion(view->rect()) : parts;
+            SceneRenderer& r = view->renderer();
+            auto painted = [&](bool withBand) {
+                QImage img((QSizeF(view->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+                img.setDevicePixelRatio(ratio);
+                img.fill(lastFrame);
+                if (withBand) {
+                    r.clearFrame(img, dirty, view->state(), 0);
+                } else {
+                    QPainter clear(&img);
+                    clear.setCompositionMode(QPainter::CompositionMode_Source);
+                    for (const QRect& box : dirty)
+                        clear.fillRect(box, Qt::transparent);
+                }
+                QPainter p(&img);
+                p.setClipRegion(dirty);
+                r.paint(p, view->state(), 0);
+                return img;
+            };
+            if (swinging) {
+                // Cards turning fast (the last three drawn at every fourth step, 2°), 0.9° below
+                // or above the step they are drawn at, planned as a frame plans them.
+                for (int k = 0; k < view->state().photos.size(); ++k) {
+                    Photo& ph = view->state().photos[k];
+                    const double degrees = 2.0 * (k - 2) + 0.9 + 0.2 * (k % 2);
+                    ph.angle = degrees * M_PI / 180;
+                    ph.spin = 1.2 * k;
+                }
+                r.changedCards(view->state(), ratio, 0);
             } else {
-                QPainter clear(&img);
-                clear.setCompositionMode(QPainter::CompositionMode_Source);
-                for (const QRect& box : dirty)
-                    clear.fillRect(box, Qt::transparent);
+                frame(ratio);
+                frame(ratio); // the cards at rest, in their exact images
             }
-            QPainter p(&img);
-            p.setClipRegion(dirty);
-            r.paint(p, view->state(), 0);
-            return img;
-        };
-        frame(ratio);
-        frame(ratio); // the cards at rest, in their exact images
-        const QImage cleared = painted(false), withBand = painted(true);
-        const Difference d = compare(withBand, cleared);
-        EXPECT_EQ(d.worst, 0) << d.share << " of the pixels differ, most at " << d.where.x() << ","
-                              << d.where.y();
-        int band = 0, untouched = 0;
-        for (int y = 0; y < withBand.height(); ++y)
-            for (int x = 0; x < withBand.width(); ++x) {
-                const QRgb px = reinterpret_cast<const QRgb*>(withBand.constScanLine(y))[x];
-                band += px == touchBandColor();
-                untouched += px == lastFrame;
-            }
-        EXPECT_GT(band, 0) << "no touch band drawn";
-        EXPECT_GT(untouched, 0) << "the frame repainted beyond its region";
-        // A frame painted on without clearing draws its band as before.
-        EXPECT_EQ(compare(painted(false), cleared).worst, 0);
-    }
+            const QImage cleared = painted(false), withBand = painted(true);
+            const Difference d = compare(withBand, cleared);
+            EXPECT_EQ(d.worst, 0) << d.share << " of the pixels differ, most at " << d.where.x() << ","
+                                  << d.where.y();
+            int band = 0, untouched = 0;
+            for (int y = 0; y < withBand.height(); ++y)
+                for (int x = 0; x < withBand.width(); ++x) {
+                    const QRgb px = reinterpret_cast<const QRgb*>(withBand.constScanLine(y))[x];
+                    band += px == touchBandColor();
+                    untouched += px == lastFrame;
+                }
+            EXPECT_GT(band, 0) << "no touch band drawn";
+            if (!swinging) EXPECT_GT(untouched, 0) << "the frame repainted beyond its region";
+            // A frame painted on without clearing draws its band as before.
+            EXPECT_EQ(compare(painted(false), cleared).worst, 0);
+        }
 }
 
 // A swinging card is drawn at the nearest half degree and whole pixel: close to, not exactly,

@@ -205,8 +205,8 @@ bool StringView::paintStraight(const QRegion& region)
     } else {
         fence_.wait();
     }
-    renderer_.clearFrame(*image, dirty, state_);
     const ReferenceSeconds now = wallNow();
+    renderer_.clearFrame(*image, dirty, state_, now);
     paintScene(dirty, size(), [&] {
         QPainter p(image);
         p.setClipRegion(dirty);
