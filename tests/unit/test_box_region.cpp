@@ -117,8 +117,9 @@ TEST(UprightInside, LiesInsideTheTurnedRectangleAndReachesItsSides)
             EXPECT_TRUE(turned.containsPoint(corner, Qt::OddEvenFill)) << corner.x() << ", " << corner.y();
         EXPECT_GE(outside, 2);
         // A card hanging nearly upright keeps most of its face.
-        if (std::abs(c.degrees) <= 3)
+        if (std::abs(c.degrees) <= 3) {
             EXPECT_GT(within.width() * within.height(), 0.85 * c.rect.width() * c.rect.height());
+        }
     }
     // Turned by 45° no upright rectangle touches all four sides; a margin can leave nothing.
     EXPECT_TRUE(uprightInside(QRectF(-55, 6, 110, 150), M_PI / 4, pivot, 0).isEmpty());

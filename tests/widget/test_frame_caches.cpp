@@ -115,11 +115,11 @@ TEST_F(FrameCaches, AFrameClearedWithItsTouchBandPaintsWhatAClearedFramePaints)
             if (swinging) {
                 // Cards turning fast (the last three drawn at every fourth step, 2°), 0.9° below
                 // or above the step they are drawn at, planned as a frame plans them.
-                for (int k = 0; k < view->state().photos.size(); ++k) {
+                for (size_t k = 0; k < view->state().photos.size(); ++k) {
                     Photo& ph = view->state().photos[k];
-                    const double degrees = 2.0 * (k - 2) + 0.9 + 0.2 * (k % 2);
+                    const double degrees = 2.0 * (double(k) - 2) + 0.9 + 0.2 * double(k % 2);
                     ph.angle = degrees * M_PI / 180;
-                    ph.spin = 1.2 * k;
+                    ph.spin = 1.2 * double(k);
                 }
                 r.changedCards(view->state(), ratio, 0);
             } else {
@@ -138,7 +138,9 @@ TEST_F(FrameCaches, AFrameClearedWithItsTouchBandPaintsWhatAClearedFramePaints)
                     untouched += px == lastFrame;
                 }
             EXPECT_GT(band, 0) << "no touch band drawn";
-            if (!swinging) EXPECT_GT(untouched, 0) << "the frame repainted beyond its region";
+            if (!swinging) {
+                EXPECT_GT(untouched, 0) << "the frame repainted beyond its region";
+            }
             // A frame painted on without clearing draws its band as before.
             EXPECT_EQ(compare(painted(false), cleared).worst, 0);
         }
